@@ -1,0 +1,199 @@
+#include "dsp/core/BaseFilter.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include <boost/lexical_cast.hpp>
+
+namespace Vesk
+{
+  namespace
+  {
+    std::size_t connection_table_size(int nb_ports)
+    {
+      if(nb_ports < 0)
+      {
+        throw std::length_error("Port count must not be negative");
+      }
+      return static_cast<std::size_t>(nb_ports);
+    }
+  }
+
+  BaseFilter::BaseFilter(int nb_input_ports, int nb_output_ports)
+  : needs_processing(true),
+    nb_input_ports(nb_input_ports),
+    nb_output_ports(nb_output_ports),
+    input_sampling_rate(0),
+    output_sampling_rate(0),
+    connections(connection_table_size(nb_input_ports), std::make_pair(-1, static_cast<BaseFilter*>(nullptr))),
+    input_delay(0),
+    output_delay(0)
+  {
+  }
+
+  BaseFilter::~BaseFilter()
+  {
+  }
+
+  void BaseFilter::set_nb_input_ports(int nb_ports)
+  {
+    connections.resize(connection_table_size(nb_ports), std::make_pair(-1, static_cast<BaseFilter*>(nullptr)));
+    nb_input_ports = nb_ports;
+  }
+
+  void BaseFilter::set_nb_output_ports(int nb_ports)
+  {
+    nb_output_ports = nb_ports;
+  }
+
+  void BaseFilter::setup()
+  {
+  }
+
+  void BaseFilter::set_input_port(int input_port, BaseFilter* filter, int output_port)
+  {
+    if(filter == nullptr)
+    {
+      throw std::runtime_error("Cannot connect a null filter to an input port");
+    }
+    if(output_port < 0 || output_port >= filter->nb_output_ports)
+    {
+      throw std::runtime_error("Output port does not exist for this filter");
+    }
+    if(input_port < 0 || input_port >= nb_input_ports)
+    {
+      throw std::runtime_error("Input port doesn't exist for this filter");
+    }
+    if(is_upstream_of(filter))
+    {
+      throw std::runtime_error("Connecting this filter would create a cycle in the filter graph");
+    }
+    connections[input_port] = std::make_pair(output_port, filter);
+    if(filter->output_sampling_rate != input_sampling_rate)
+    {
+      throw std::runtime_error("Input sample rate from this filter must be equal to the output sample rate of the connected filter");
+    }
+  }
+
+  bool BaseFilter::is_upstream_of(const BaseFilter* filter) const
+  {
+    // Iterative walk with a visited list: shared upstreams would make a plain recursion
+    // exponential, and this runs only while wiring.
+    std::vector<const BaseFilter*> pending(1, filter);
+    std::vector<const BaseFilter*> visited;
+    while(!pending.empty())
+    {
+      const BaseFilter* current = pending.back();
+      pending.pop_back();
+      if(current == this)
+      {
+        return true;
+      }
+      if(std::find(visited.begin(), visited.end(), current) != visited.end())
+      {
+        continue;
+      }
+      visited.push_back(current);
+      for(const auto& connection : current->connections)
+      {
+        if(connection.second != nullptr)
+        {
+          pending.push_back(connection.second);
+        }
+      }
+    }
+    return false;
+  }
+
+  int BaseFilter::get_nb_input_ports() const
+  {
+    return nb_input_ports;
+  }
+
+  int BaseFilter::get_nb_output_ports() const
+  {
+    return nb_output_ports;
+  }
+
+  void BaseFilter::set_input_sampling_rate(int rate)
+  {
+    input_sampling_rate = rate;
+    if(output_sampling_rate == 0)
+    {
+      output_sampling_rate = rate;
+    }
+    setup();
+  }
+
+  int BaseFilter::get_input_sampling_rate() const
+  {
+    return input_sampling_rate;
+  }
+
+  void BaseFilter::set_output_sampling_rate(int rate)
+  {
+    output_sampling_rate = rate;
+    setup();
+  }
+
+  int BaseFilter::get_output_sampling_rate() const
+  {
+    return output_sampling_rate;
+  }
+
+  int BaseFilter::get_input_delay() const
+  {
+    return input_delay;
+  }
+
+  int BaseFilter::get_output_delay() const
+  {
+    return output_delay;
+  }
+
+  void BaseFilter::process(long long size)
+  {
+    reset();
+    process_conditionnally(size);
+  }
+
+  void BaseFilter::reset()
+  {
+    for(const auto& connection : connections)
+    {
+      if(connection.second != nullptr)
+      {
+        connection.second->reset();
+      }
+    }
+    needs_processing = true;
+  }
+
+  void BaseFilter::process_conditionnally(long long size)
+  {
+    if(output_sampling_rate == 0)
+    {
+      throw std::runtime_error("Output sampling rate is 0, must be non 0 to compute the needed size for filters processing");
+    }
+    if(!needs_processing)
+    {
+      return;
+    }
+    // Product first, then a truncating division: the rates need not divide each other.
+    const long long input_size = size * static_cast<long long>(input_sampling_rate) / static_cast<long long>(output_sampling_rate);
+    for(int port = 0; port < nb_input_ports; ++port)
+    {
+      BaseFilter* upstream = connections[port].second;
+      if(upstream == nullptr)
+      {
+        throw std::runtime_error("Input port " + boost::lexical_cast<std::string>(static_cast<long long>(port)) + " is not connected");
+      }
+      upstream->process_conditionnally(input_size);
+    }
+    prepare_process(input_size);
+    prepare_outputs(size);
+    process_impl(size);
+    needs_processing = false;
+  }
+}

@@ -1,0 +1,229 @@
+#include "dsp/core/TypedBaseFilter.h"
+
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+#include "dsp/core/ConversionUtilities.h"
+
+namespace Vesk
+{
+  namespace
+  {
+    template<typename T>
+    struct TypeCode;
+    template<> struct TypeCode<short> { static constexpr int value = 0; };
+    template<> struct TypeCode<int> { static constexpr int value = 1; };
+    template<> struct TypeCode<long long> { static constexpr int value = 2; };
+    template<> struct TypeCode<float> { static constexpr int value = 3; };
+    template<> struct TypeCode<double> { static constexpr int value = 4; };
+
+    std::size_t port_table_size(int nb_ports)
+    {
+      if(nb_ports < 0)
+      {
+        throw std::length_error("Port count must not be negative");
+      }
+      return static_cast<std::size_t>(nb_ports);
+    }
+
+    /// Releases the handles from the last port to the first.
+    template<typename T>
+    void release_from_last(std::vector<boost::shared_array<T> >& handles)
+    {
+      while(!handles.empty())
+      {
+        handles.pop_back();
+      }
+    }
+
+    /// Gives a port room for size samples after delay samples of history, keeping the history:
+    /// the last delay samples of the last block of positive length (last_size), oldest first.
+    /// Grows the buffer only when size exceeds its capacity; size ≤ 0 allocates nothing.
+    template<typename T>
+    void prepare_buffer(boost::shared_array<T>& handle, T*& pointer, long long& capacity, long long& last_size, long long size, int delay)
+    {
+      const long long d = delay > 0 ? delay : 0;
+      if(capacity < size)
+      {
+        // size + d elements must fit in the address space; otherwise fail as an allocation does.
+        const std::uint64_t max_elements = static_cast<std::uint64_t>(PTRDIFF_MAX) / sizeof(T);
+        if(static_cast<std::uint64_t>(size) > max_elements - static_cast<std::uint64_t>(d))
+        {
+          throw std::bad_alloc();
+        }
+        boost::shared_array<T> fresh(new T[static_cast<std::size_t>(size + d)]);
+        T* start = fresh.get() + d;
+        if(d > 0)
+        {
+          if(capacity != 0)
+          {
+            const T* old_start = handle.get() + d;
+            std::memcpy(start - d, old_start + last_size - d, static_cast<std::size_t>(d) * sizeof(T));
+          }
+          else
+          {
+            std::memset(static_cast<void*>(start - d), 0, static_cast<std::size_t>(d) * sizeof(T));
+          }
+        }
+        handle.swap(fresh);
+        pointer = start;
+        capacity = size;
+        // fresh now holds the old array and frees it here, after the history left it.
+      }
+      else if(capacity > 0)
+      {
+        pointer = handle.get() + d;
+        if(d > 0)
+        {
+          // Source lies last_size ≥ 1 positions above the destination: memmove matches a forward copy.
+          std::memmove(static_cast<void*>(pointer - d), pointer + last_size - d, static_cast<std::size_t>(d) * sizeof(T));
+        }
+      }
+      else
+      {
+        pointer = nullptr;
+      }
+      if(size > 0)
+      {
+        last_size = size;
+      }
+    }
+
+    template<typename From, typename To>
+    void convert_from(BaseFilter* upstream, int port, To* out, long long size)
+    {
+      const From* in = static_cast<TypedBaseFilter<From>*>(upstream)->get_output_array(port);
+      ConversionUtilities<From, To>::convert_array(in, out, size, 0, 1);
+    }
+  }
+
+  template<typename T>
+  TypedBaseFilter<T>::TypedBaseFilter(int nb_input_ports, int nb_output_ports)
+  : BaseFilter(nb_input_ports, nb_output_ports),
+    converted_input_buffers(port_table_size(nb_input_ports)),
+    converted_inputs(port_table_size(nb_input_ports), nullptr),
+    converted_input_capacities(port_table_size(nb_input_ports), 0),
+    output_buffers(port_table_size(nb_output_ports)),
+    outputs(port_table_size(nb_output_ports), nullptr),
+    output_capacities(port_table_size(nb_output_ports), 0),
+    converted_input_last_sizes(port_table_size(nb_input_ports), 0),
+    output_last_sizes(port_table_size(nb_output_ports), 0)
+  {
+  }
+
+  template<typename T>
+  TypedBaseFilter<T>::~TypedBaseFilter()
+  {
+    release_from_last(output_buffers);
+    release_from_last(converted_input_buffers);
+  }
+
+  template<typename T>
+  void TypedBaseFilter<T>::set_nb_input_ports(int nb_ports)
+  {
+    BaseFilter::set_nb_input_ports(nb_ports);
+    const std::size_t count = port_table_size(nb_ports);
+    std::vector<boost::shared_array<T> > buffers(count);
+    std::vector<T*> pointers(count, nullptr);
+    std::vector<long long> capacities(count, 0);
+    std::vector<long long> last_sizes(count, 0);
+    converted_input_buffers.swap(buffers);
+    converted_inputs.swap(pointers);
+    converted_input_capacities.swap(capacities);
+    converted_input_last_sizes.swap(last_sizes);
+    release_from_last(buffers);
+  }
+
+  template<typename T>
+  void TypedBaseFilter<T>::set_nb_output_ports(int nb_ports)
+  {
+    BaseFilter::set_nb_output_ports(nb_ports);
+    const std::size_t count = port_table_size(nb_ports);
+    std::vector<boost::shared_array<T> > buffers(count);
+    std::vector<T*> pointers(count, nullptr);
+    std::vector<long long> capacities(count, 0);
+    std::vector<long long> last_sizes(count, 0);
+    output_buffers.swap(buffers);
+    outputs.swap(pointers);
+    output_capacities.swap(capacities);
+    output_last_sizes.swap(last_sizes);
+    release_from_last(buffers);
+  }
+
+  template<typename T>
+  int TypedBaseFilter<T>::get_type() const
+  {
+    return TypeCode<T>::value;
+  }
+
+  template<typename T>
+  T* TypedBaseFilter<T>::get_output_array(int port) const
+  {
+    return outputs[port];
+  }
+
+  template<typename T>
+  void TypedBaseFilter<T>::process_impl(long long /*size*/)
+  {
+  }
+
+  template<typename T>
+  void TypedBaseFilter<T>::prepare_process(long long size)
+  {
+    convert_inputs(size);
+  }
+
+  template<typename T>
+  void TypedBaseFilter<T>::convert_inputs(long long size)
+  {
+    for(int i = 0; i < nb_input_ports; ++i)
+    {
+      BaseFilter* upstream = connections[i].second;
+      const int port = connections[i].first;
+      if(upstream->get_output_delay() >= input_delay && upstream->get_type() == get_type())
+      {
+        converted_inputs[i] = static_cast<TypedBaseFilter<T>*>(upstream)->get_output_array(port);
+        continue;
+      }
+      prepare_buffer(converted_input_buffers[i], converted_inputs[i], converted_input_capacities[i], converted_input_last_sizes[i], size, input_delay);
+      T* out = converted_inputs[i];
+      switch(upstream->get_type())
+      {
+      case 0:
+        convert_from<short>(upstream, port, out, size);
+        break;
+      case 1:
+        convert_from<int>(upstream, port, out, size);
+        break;
+      case 2:
+        convert_from<long long>(upstream, port, out, size);
+        break;
+      case 3:
+        convert_from<float>(upstream, port, out, size);
+        break;
+      case 4:
+        convert_from<double>(upstream, port, out, size);
+        break;
+      default:
+        break;
+      }
+    }
+  }
+
+  template<typename T>
+  void TypedBaseFilter<T>::prepare_outputs(long long size)
+  {
+    for(int i = 0; i < nb_output_ports; ++i)
+    {
+      prepare_buffer(output_buffers[i], outputs[i], output_capacities[i], output_last_sizes[i], size, output_delay);
+    }
+  }
+
+  template class TypedBaseFilter<short>;
+  template class TypedBaseFilter<int>;
+  template class TypedBaseFilter<long long>;
+  template class TypedBaseFilter<float>;
+  template class TypedBaseFilter<double>;
+}
