@@ -39,7 +39,9 @@ namespace Vesk
     }
 
     /// Gives a port room for size samples after delay samples of history, keeping the history:
-    /// the last delay samples of the last block of positive length (last_size), oldest first.
+    /// the delay samples that end at position last_size, oldest first. last_size is the length of
+    /// the previous block, or 0 once the history already sits at -delay .. -1 (after an empty block),
+    /// so shorter blocks and empty blocks carry the right samples.
     /// Grows the buffer only when size exceeds its capacity; size ≤ 0 allocates nothing.
     template<typename T>
     void prepare_buffer(boost::shared_array<T>& handle, T*& pointer, long long& capacity, long long& last_size, long long size, int delay)
@@ -75,20 +77,18 @@ namespace Vesk
       else if(capacity > 0)
       {
         pointer = handle.get() + d;
-        if(d > 0)
+        if(d > 0 && last_size > 0)
         {
-          // Source lies last_size ≥ 1 positions above the destination: memmove matches a forward copy.
+          // The source lies last_size positions above the destination: memmove equals a forward copy.
           std::memmove(static_cast<void*>(pointer - d), pointer + last_size - d, static_cast<std::size_t>(d) * sizeof(T));
         }
       }
       else
       {
         pointer = nullptr;
+        return;
       }
-      if(size > 0)
-      {
-        last_size = size;
-      }
+      last_size = size > 0 ? size : 0;
     }
 
     template<typename From, typename To>

@@ -70,9 +70,9 @@ namespace Vesk
     void convert_inputs(long long size);
 
   private:
-    /// Per input port: length of the last block of positive length in the own buffer.
+    /// Per input port: length of the own buffer's last block; 0 once its samples moved into the history.
     std::vector<long long> converted_input_last_sizes;
-    /// Per output port: length of the last block of positive length.
+    /// Per output port: length of the last block; 0 once its samples moved into the history.
     std::vector<long long> output_last_sizes;
   };
 }
