@@ -1,6 +1,7 @@
 #include <cmath>
 #include <numeric>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -124,10 +125,24 @@ namespace
     }
   }
 
+  std::string sequence_name(const ::testing::TestParamInfo<std::vector<long long> >& info)
+  {
+    if(info.param.size() > 12)
+    {
+      return "RandomMix";
+    }
+    std::string name = "Blocks";
+    for(long long size : info.param)
+    {
+      name += "_" + std::to_string(size);
+    }
+    return name;
+  }
+
   INSTANTIATE_TEST_SUITE_P(HostBlockLengths, BlockSplitting, ::testing::Values(
     std::vector<long long>{512, 256, 256},
     std::vector<long long>{512, 256, 1024},
     std::vector<long long>{64, 1, 0, 2, 63, 0, 0, 3, 64},
     std::vector<long long>{1, 1, 1, 1, 1, 1, 1, 1},
-    random_mix()));
+    random_mix()), sequence_name);
 }

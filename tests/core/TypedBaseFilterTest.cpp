@@ -2,6 +2,7 @@
 #include <new>
 #include <random>
 #include <stdexcept>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -212,7 +213,20 @@ namespace
       std::vector<long long>{512, 256, 1024},
       std::vector<long long>{4, 2, 1, 6, 1, 1, 8},
       random_block_lengths()),
-    ::testing::Values(1, 2, 3, 5)));
+    ::testing::Values(1, 2, 3, 5)),
+    [](const ::testing::TestParamInfo<std::tuple<std::vector<long long>, int> >& info) {
+      const std::vector<long long>& sizes = std::get<0>(info.param);
+      std::string name = "Delay" + std::to_string(std::get<1>(info.param));
+      if(sizes.size() > 12)
+      {
+        return name + "_RandomMix";
+      }
+      for(long long size : sizes)
+      {
+        name += "_" + std::to_string(size);
+      }
+      return name;
+    });
 
   TEST(OutputHistory, OutputCountResetStartsAgainFromZeros)
   {
