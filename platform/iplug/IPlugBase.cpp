@@ -1,0 +1,333 @@
+#include "platform/iplug/IPlugBase.h"
+
+#include "platform/iplug/graphics/IGraphics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+const char* OrEmpty(const char* text)
+{
+  return text ? text : "";
+}
+
+// Reads "<inputs>-<outputs>" (the first pair when several are listed).
+void ParseChannelIO(const char* text, int* nIn, int* nOut)
+{
+  *nIn = 0;
+  *nOut = 0;
+  if (!text)
+    return;
+  char* end = nullptr;
+  const long in = std::strtol(text, &end, 10);
+  if (end == text || *end != '-')
+    return;
+  const char* rest = end + 1;
+  const long out = std::strtol(rest, &end, 10);
+  if (end == rest)
+    return;
+  *nIn = static_cast<int>(std::clamp(in, 0L, 64L));
+  *nOut = static_cast<int>(std::clamp(out, 0L, 64L));
+}
+} // namespace
+
+IPlugBase::IPlugBase(int nParams, const char* channelIOStr, int nPresets, const char* effectName,
+                     const char* productName, const char* mfrName, int vendorVersion, int uniqueID, int mfrID,
+                     int latency, bool plugDoesMidi, bool plugDoesChunks, bool plugIsInst, int plugScChans)
+  : mParams(new IParam[static_cast<size_t>(std::max(nParams, 0))])
+  , mNParams(std::max(nParams, 0))
+  , mPresets(static_cast<size_t>(std::max(nPresets, 0)))
+  , mEffectName(OrEmpty(effectName))
+  , mProductName(OrEmpty(productName))
+  , mMfrName(OrEmpty(mfrName))
+  , mVersion(vendorVersion)
+  , mUniqueID(uniqueID)
+  , mMfrID(mfrID)
+  , mLatency(latency)
+  , mDoesMIDI(plugDoesMidi)
+  , mDoesChunks(plugDoesChunks)
+  , mIsInst(plugIsInst)
+  , mScChans(plugScChans)
+{
+  ParseChannelIO(channelIOStr, &mNInChannels, &mNOutChannels);
+}
+
+IPlugBase::~IPlugBase()
+{
+  delete mGraphics;
+}
+
+void IPlugBase::ResetFilterChain()
+{
+}
+
+void IPlugBase::ApplyParameterChange(int /*paramIdx*/)
+{
+}
+
+void IPlugBase::ProcessBlock(double** inputs, double** outputs, int nFrames)
+{
+  const int n = std::min(mNInChannels, mNOutChannels);
+  for (int c = 0; c < n; ++c)
+    if (inputs[c] != outputs[c] && nFrames > 0)
+      std::memmove(outputs[c], inputs[c], static_cast<size_t>(nFrames) * sizeof(double));
+}
+
+void IPlugBase::BeginInformHostOfParamChange(int /*idx*/)
+{
+}
+
+void IPlugBase::InformHostOfParamChange(int /*idx*/, double /*normalizedValue*/)
+{
+}
+
+void IPlugBase::EndInformHostOfParamChange(int /*idx*/)
+{
+}
+
+bool IPlugBase::PopupHostContextMenuForParam(int /*idx*/, int /*x*/, int /*y*/)
+{
+  return false;
+}
+
+IParam* IPlugBase::GetParam(int idx)
+{
+  return (idx >= 0 && idx < mNParams) ? &mParams[static_cast<size_t>(idx)] : nullptr;
+}
+
+const IParam* IPlugBase::GetParam(int idx) const
+{
+  return (idx >= 0 && idx < mNParams) ? &mParams[static_cast<size_t>(idx)] : nullptr;
+}
+
+int IPlugBase::NParams() const
+{
+  return mNParams;
+}
+
+double IPlugBase::GetSampleRate() const
+{
+  return mSampleRate.load(std::memory_order_relaxed);
+}
+
+int IPlugBase::GetBlockSize() const
+{
+  return mBlockSize.load(std::memory_order_relaxed);
+}
+
+bool IPlugBase::IsBypassed() const
+{
+  return mBypassed.load(std::memory_order_relaxed);
+}
+
+int IPlugBase::NInChannels() const
+{
+  return mNInChannels;
+}
+
+int IPlugBase::NOutChannels() const
+{
+  return mNOutChannels;
+}
+
+int IPlugBase::NPresets() const
+{
+  return static_cast<int>(mPresets.size());
+}
+
+int IPlugBase::GetCurrentPresetIdx() const
+{
+  return mCurrentPresetIdx.load(std::memory_order_relaxed);
+}
+
+const char* IPlugBase::GetPresetName(int idx) const
+{
+  if (idx < 0 || idx >= NPresets())
+    return "";
+  return mPresets[static_cast<size_t>(idx)].name.c_str();
+}
+
+bool IPlugBase::IsPresetInitialized(int idx) const
+{
+  return idx >= 0 && idx < NPresets() && mPresets[static_cast<size_t>(idx)].initialized;
+}
+
+bool IPlugBase::MakeDefaultPresetFromCurrent(const char* name, int count)
+{
+  bool allMade = true;
+  for (int made = 0; made < count; ++made)
+  {
+    auto slot = std::find_if(mPresets.begin(), mPresets.end(), [](const IPreset& p) { return !p.initialized; });
+    if (slot == mPresets.end())
+      return false;
+    slot->initialized = true;
+    slot->name = name ? name : "Empty";
+    slot->chunk.Clear();
+    if (!SaveParameterState(&slot->chunk))
+      allMade = false;
+  }
+  return allMade;
+}
+
+void IPlugBase::RestorePresetAt(int idx)
+{
+  if (idx < 0 || idx >= NPresets())
+    return;
+  WDL_MutexLock lock(&InstanceLock);
+  const IPreset& preset = mPresets[static_cast<size_t>(idx)];
+  if (!preset.initialized)
+    return;
+  if (LoadParameterState(&preset.chunk, 0) > 0)
+  {
+    mCurrentPresetIdx.store(idx, std::memory_order_relaxed);
+    RefreshParameterControls();
+  }
+}
+
+bool IPlugBase::SaveParameterState(ByteChunk* chunk)
+{
+  if (!chunk)
+    return false;
+  WDL_MutexLock lock(&InstanceLock);
+  for (int i = 0; i < mNParams; ++i)
+    if (chunk->PutDouble(mParams[static_cast<size_t>(i)].Value()) <= 0)
+      return false;
+  return true;
+}
+
+int IPlugBase::LoadParameterState(const ByteChunk* chunk, int startPos)
+{
+  WDL_MutexLock lock(&InstanceLock);
+  int pos = startPos;
+  for (int i = 0; i < mNParams && pos >= 0; ++i)
+  {
+    double v = 0.0;
+    const int next = chunk ? chunk->GetDouble(&v, pos) : -1;
+    if (next < 0)
+      v = 0.0;
+    pos = next;
+
+    // A NaN would pass every comparison below and poison the hooks.
+    if (std::isnan(v))
+      continue;
+    IParam& param = mParams[static_cast<size_t>(i)];
+    if (v < param.Min())
+      v = param.Min();
+    else if (v > param.Max())
+      v = param.Max();
+    param.Set(v);
+  }
+  for (int i = 0; i < mNParams; ++i)
+    ApplyParameterChange(i);
+  return pos;
+}
+
+void IPlugBase::SetParameterFromGUI(int idx, double normalizedValue)
+{
+  IParam* param = GetParam(idx);
+  if (!param)
+    return;
+  WDL_MutexLock lock(&InstanceLock);
+  param->SetNormalizedValue(normalizedValue);
+  InformHostOfParamChange(idx, normalizedValue);
+  ApplyParameterChange(idx);
+}
+
+void IPlugBase::AttachEditorGraphics(IGraphics* graphics)
+{
+  WDL_MutexLock lock(&InstanceLock);
+  if (graphics)
+    for (int i = 0; i < mNParams; ++i)
+      graphics->SetParameterFromPlug(i, mParams[static_cast<size_t>(i)].GetNormalizedValue());
+  if (graphics != mGraphics)
+  {
+    delete mGraphics;
+    mGraphics = graphics;
+  }
+}
+
+IGraphics* IPlugBase::GetGUI()
+{
+  return mGraphics;
+}
+
+void IPlugBase::RefreshParameterControls()
+{
+  if (!mGraphics)
+    return;
+  for (int i = 0; i < mNParams; ++i)
+    mGraphics->SetParameterFromPlug(i, mParams[static_cast<size_t>(i)].GetNormalizedValue());
+}
+
+const char* IPlugBase::GetEffectName() const
+{
+  return mEffectName.c_str();
+}
+
+const char* IPlugBase::GetProductName() const
+{
+  return mProductName.c_str();
+}
+
+const char* IPlugBase::GetMfrName() const
+{
+  return mMfrName.c_str();
+}
+
+int IPlugBase::GetEffectVersion() const
+{
+  return mVersion;
+}
+
+int IPlugBase::GetUniqueID() const
+{
+  return mUniqueID;
+}
+
+int IPlugBase::GetMfrID() const
+{
+  return mMfrID;
+}
+
+int IPlugBase::GetLatency() const
+{
+  return mLatency;
+}
+
+bool IPlugBase::DoesMIDI() const
+{
+  return mDoesMIDI;
+}
+
+bool IPlugBase::DoesStateChunks() const
+{
+  return mDoesChunks;
+}
+
+bool IPlugBase::IsInst() const
+{
+  return mIsInst;
+}
+
+int IPlugBase::NSideChainChannels() const
+{
+  return mScChans;
+}
+
+void IPlugBase::SetSampleRate(double sampleRate)
+{
+  mSampleRate.store(sampleRate, std::memory_order_relaxed);
+}
+
+void IPlugBase::SetBlockSize(int blockSize)
+{
+  mBlockSize.store(blockSize, std::memory_order_relaxed);
+}
+
+void IPlugBase::SetBypassed(bool bypassed)
+{
+  mBypassed.store(bypassed, std::memory_order_relaxed);
+}
