@@ -36,8 +36,12 @@ namespace Vesk
     {
       return;
     }
+    // With unequal rates the input blocks hold only size × input rate ÷ output rate samples.
+    const long long readable = this->input_sampling_rate == this->output_sampling_rate
+      ? size
+      : size * static_cast<long long>(this->input_sampling_rate) / static_cast<long long>(this->output_sampling_rate);
     const long long frames = std::max(frame_count, 0LL);
-    const long long stored = std::min(size, std::max(frames - offset, 0LL));
+    const long long stored = std::min(std::min(size, readable), std::max(frames - offset, 0LL));
     // Channels beyond the input ports are left untouched in the array.
     const int channels = std::max(std::min(channel_count, this->nb_input_ports), 0);
     if(stored > 0)

@@ -9,7 +9,7 @@ namespace Vesk
   /// frames past the end of the array are dropped, never written outside it.
   /// Planar arrays hold one channel after another, interleaved arrays one frame after another.
   /// Only the first min(channel_count, input port count) channels are written; negative sizes
-  /// write nothing.
+  /// write nothing; with unequal rates no more frames are stored than the input blocks hold.
   template<typename T>
   class OutPointerFilter : public TypedBaseFilter<T>
   {

@@ -160,6 +160,21 @@ namespace
     EXPECT_THROW(Sink<double>(nullptr, 0, -2, true), std::length_error);
   }
 
+  TEST(PointerSink, UnequalRatesStoreNoMoreThanTheInputBlockHolds)
+  {
+    const std::vector<double> samples = {1, 2, 3, 4, 5, 6};
+    Vesk::InPointerFilter<double> source(samples.data(), 1, 6, false);
+    std::vector<double> array(6, untouched);
+    Sink<double> sink(array.data(), 1, 6, false);
+    sink.set_input_port(0, &source, 0);
+    set_rates(source, 1);
+    sink.set_input_sampling_rate(1);
+    sink.set_output_sampling_rate(2);
+    sink.process(4);
+    EXPECT_EQ(array, (std::vector<double>{1, 2, untouched, untouched, untouched, untouched}));
+    EXPECT_EQ(sink.write_offset(), 4);
+  }
+
   TEST(PointerSink, ShortSinkStoresConvertedSamples)
   {
     const std::vector<double> samples = {0.5, -1.0, 1.0, -0.25, 0.0000001};
