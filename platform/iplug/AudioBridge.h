@@ -1,0 +1,57 @@
+#pragma once
+
+#include <vector>
+
+// Preallocated 64-bit channel buffers between a host's audio buses and
+// IPlugBase::ProcessBlock. Per block it hands the plug-in one pointer per
+// declared channel:
+// - 64-bit host channels are passed through in place;
+// - 32-bit host channels are converted into (and back out of) scratch
+//   buffers;
+// - channels the host leaves out (no bus, fewer channels, null pointers)
+//   read silence and write into a scratch buffer nobody reads.
+// So the plug-in never sees a null pointer and nothing is written outside
+// the host's buffers. A block may hold at most Capacity() frames; callers
+// split longer blocks.
+// Allocate on the main thread (may throw std::bad_alloc); the per-block
+// calls allocate nothing. [audio thread for Prepare/Bypass/Finish]
+class AudioBridge
+{
+public:
+  // Sizes the buffers for `nIn` and `nOut` channels of `capacity` frames.
+  void Allocate(int nIn, int nOut, int capacity);
+
+  // Frames one block may hold; 0 before Allocate.
+  int Capacity() const;
+
+  // Points the plug-in's channels at frames [offset, offset + n) of the host
+  // channels (`hostIn`/`hostOut` hold `nHostIn`/`nHostOut` pointers to
+  // float or, when `is64`, double samples; either may be null). Requires
+  // 0 <= n <= Capacity().
+  void Prepare(void* const* hostIn, int nHostIn, void* const* hostOut, int nHostOut, bool is64, int offset, int n);
+
+  // Channel pointers for ProcessBlock, valid after Prepare.
+  double** Inputs();
+  double** Outputs();
+
+  // Copies each input channel to the output channel of the same index
+  // (silence where there is no input), for `n` frames.
+  void Bypass(int n);
+
+  // Converts 32-bit outputs back into the host's channels. No-op for 64-bit.
+  void Finish(int n);
+
+  void swap(AudioBridge& other) noexcept;
+
+private:
+  int mCapacity = 0;
+  std::vector<std::vector<double>> mInScratch;
+  std::vector<std::vector<double>> mOutScratch;
+  std::vector<double*> mInPtrs;
+  std::vector<double*> mOutPtrs;
+  std::vector<double> mSilence;
+
+  // Where Finish writes the converted outputs: one float pointer per
+  // plug-in output channel, null where the host has none.
+  std::vector<float*> mOut32;
+};

@@ -1,0 +1,137 @@
+#include "platform/iplug/AudioBridge.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+// A host channel with guard samples on both sides of its frames.
+template <typename T>
+struct GuardedChannel
+{
+  static constexpr int kGuard = 8;
+  static constexpr T kCanary = T(-12345);
+
+  explicit GuardedChannel(int frames, T fill = T(0))
+    : samples(static_cast<size_t>(frames + 2 * kGuard), kCanary)
+    , frames(frames)
+  {
+    for (int i = 0; i < frames; ++i)
+      at(i) = fill;
+  }
+  T& at(int i) { return samples[static_cast<size_t>(kGuard + i)]; }
+  T* data() { return &at(0); }
+  bool GuardsIntact() const
+  {
+    for (int i = 0; i < kGuard; ++i)
+      if (samples[static_cast<size_t>(i)] != kCanary ||
+          samples[static_cast<size_t>(kGuard + frames + i)] != kCanary)
+        return false;
+    return true;
+  }
+  std::vector<T> samples;
+  int frames;
+};
+
+void Double(AudioBridge& bridge, int n)
+{
+  for (int i = 0; i < n; ++i)
+    bridge.Outputs()[0][i] = 2.0 * bridge.Inputs()[0][i];
+}
+} // namespace
+
+TEST(AudioBridgeTest, SixtyFourBitChannelsPassInPlace)
+{
+  AudioBridge bridge;
+  bridge.Allocate(1, 1, 16);
+  GuardedChannel<double> in(32, 1.0), out(32);
+  void* ins[] = {in.data()};
+  void* outs[] = {out.data()};
+  bridge.Prepare(ins, 1, outs, 1, true, 16, 16);
+  EXPECT_EQ(bridge.Inputs()[0], in.data() + 16);
+  EXPECT_EQ(bridge.Outputs()[0], out.data() + 16);
+}
+
+TEST(AudioBridgeTest, ThirtyTwoBitIsConvertedBothWays)
+{
+  AudioBridge bridge;
+  bridge.Allocate(1, 1, 8);
+  GuardedChannel<float> in(8), out(8);
+  for (int i = 0; i < 8; ++i)
+    in.at(i) = 0.125f * static_cast<float>(i);
+  void* ins[] = {in.data()};
+  void* outs[] = {out.data()};
+  bridge.Prepare(ins, 1, outs, 1, false, 0, 8);
+  EXPECT_NE(static_cast<void*>(bridge.Inputs()[0]), static_cast<void*>(in.data()));
+  Double(bridge, 8);
+  bridge.Finish(8);
+  for (int i = 0; i < 8; ++i)
+    EXPECT_EQ(out.at(i), 0.25f * static_cast<float>(i));
+  EXPECT_TRUE(out.GuardsIntact());
+}
+
+TEST(AudioBridgeTest, MissingChannelsReadSilenceAndWriteNowhere)
+{
+  AudioBridge bridge;
+  bridge.Allocate(1, 1, 8);
+  for (bool is64 : {false, true})
+  {
+    void* nullChannel[] = {nullptr};
+    bridge.Prepare(nullptr, 0, nullChannel, 1, is64, 0, 8);
+    ASSERT_NE(bridge.Inputs()[0], nullptr);
+    ASSERT_NE(bridge.Outputs()[0], nullptr);
+    for (int i = 0; i < 8; ++i)
+      EXPECT_EQ(bridge.Inputs()[0][i], 0.0);
+    Double(bridge, 8);
+    bridge.Finish(8);
+  }
+}
+
+TEST(AudioBridgeTest, ScratchInputIsSilencedAgainAfterAConvertedBlock)
+{
+  AudioBridge bridge;
+  bridge.Allocate(1, 1, 4);
+  GuardedChannel<float> in(4, 0.5f), out(4);
+  void* ins[] = {in.data()};
+  void* outs[] = {out.data()};
+  bridge.Prepare(ins, 1, outs, 1, false, 0, 4);
+  bridge.Prepare(nullptr, 0, outs, 1, false, 0, 4);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(bridge.Inputs()[0][i], 0.0);
+}
+
+TEST(AudioBridgeTest, BypassCopiesInputToOutput)
+{
+  AudioBridge bridge;
+  bridge.Allocate(1, 2, 4);
+  GuardedChannel<float> in(4, 0.75f), out0(4, 9.0f), out1(4, 9.0f);
+  void* ins[] = {in.data()};
+  void* outs[] = {out0.data(), out1.data()};
+  bridge.Prepare(ins, 1, outs, 2, false, 0, 4);
+  bridge.Bypass(4);
+  bridge.Finish(4);
+  for (int i = 0; i < 4; ++i)
+  {
+    EXPECT_EQ(out0.at(i), 0.75f);
+    EXPECT_EQ(out1.at(i), 0.0f); // no input of that index: silence
+  }
+  EXPECT_TRUE(out0.GuardsIntact());
+  EXPECT_TRUE(out1.GuardsIntact());
+}
+
+TEST(AudioBridgeTest, ExtraHostChannelsAreLeftAlone)
+{
+  AudioBridge bridge;
+  bridge.Allocate(1, 1, 4);
+  GuardedChannel<double> in0(4, 1.0), in1(4, 1.0), out0(4), out1(4, 7.0);
+  void* ins[] = {in0.data(), in1.data()};
+  void* outs[] = {out0.data(), out1.data()};
+  bridge.Prepare(ins, 2, outs, 2, true, 0, 4);
+  Double(bridge, 4);
+  for (int i = 0; i < 4; ++i)
+  {
+    EXPECT_EQ(out0.at(i), 2.0);
+    EXPECT_EQ(out1.at(i), 7.0);
+  }
+}
