@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 void AudioBridge::Allocate(int nIn, int nOut, int capacity)
 {
@@ -22,40 +23,61 @@ int AudioBridge::Capacity() const
   return mCapacity;
 }
 
-void AudioBridge::Prepare(void* const* hostIn, int nHostIn, void* const* hostOut, int nHostOut, bool is64,
-                          int offset, int n)
+void AudioBridge::Prepare(float* const* hostIn, int nHostIn, float* const* hostOut, int nHostOut, int offset, int n)
+{
+  PrepareInputs(hostIn, nHostIn, offset, n);
+  PrepareOutputs(hostOut, nHostOut, offset);
+}
+
+void AudioBridge::Prepare(double* const* hostIn, int nHostIn, double* const* hostOut, int nHostOut, int offset,
+                          int n)
+{
+  PrepareInputs(hostIn, nHostIn, offset, n);
+  PrepareOutputs(hostOut, nHostOut, offset);
+}
+
+template <typename Sample>
+void AudioBridge::PrepareInputs(Sample* const* host, int nHost, int offset, int n)
 {
   const size_t count = static_cast<size_t>(n);
   for (size_t c = 0; c < mInPtrs.size(); ++c)
   {
-    void* host = (hostIn && static_cast<int>(c) < nHostIn) ? hostIn[c] : nullptr;
+    const Sample* channel = (host && static_cast<int>(c) < nHost) ? host[c] : nullptr;
     double* scratch = mInScratch[c].data();
-    if (host && is64)
-      mInPtrs[c] = static_cast<double*>(host) + offset;
-    else if (host)
+    if constexpr (std::is_same_v<Sample, double>)
     {
-      const float* in = static_cast<const float*>(host) + offset;
+      if (channel)
+      {
+        mInPtrs[c] = const_cast<double*>(channel) + offset;
+        continue;
+      }
+    }
+    if (channel)
       for (size_t i = 0; i < count; ++i)
-        scratch[i] = static_cast<double>(in[i]);
-      mInPtrs[c] = scratch;
-    }
+        scratch[i] = static_cast<double>(channel[static_cast<size_t>(offset) + i]);
     else
-    {
       std::fill(scratch, scratch + count, 0.0);
-      mInPtrs[c] = scratch;
-    }
+    mInPtrs[c] = scratch;
   }
+}
+
+template <typename Sample>
+void AudioBridge::PrepareOutputs(Sample* const* host, int nHost, int offset)
+{
   for (size_t c = 0; c < mOutPtrs.size(); ++c)
   {
-    void* host = (hostOut && static_cast<int>(c) < nHostOut) ? hostOut[c] : nullptr;
+    Sample* channel = (host && static_cast<int>(c) < nHost) ? host[c] : nullptr;
     mOut32[c] = nullptr;
-    if (host && is64)
-      mOutPtrs[c] = static_cast<double*>(host) + offset;
+    mOutPtrs[c] = mOutScratch[c].data();
+    if constexpr (std::is_same_v<Sample, double>)
+    {
+      if (channel)
+        mOutPtrs[c] = channel + offset;
+    }
     else
     {
-      mOutPtrs[c] = mOutScratch[c].data();
-      if (host)
-        mOut32[c] = static_cast<float*>(host) + offset;
+      if (channel)
+        mOut32[c] = channel + offset;
     }
   }
 }

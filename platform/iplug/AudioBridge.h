@@ -25,10 +25,11 @@ public:
   int Capacity() const;
 
   // Points the plug-in's channels at frames [offset, offset + n) of the host
-  // channels (`hostIn`/`hostOut` hold `nHostIn`/`nHostOut` pointers to
-  // float or, when `is64`, double samples; either may be null). Requires
+  // channels: `nHostIn`/`nHostOut` channel pointers of 32-bit or 64-bit
+  // samples; the arrays and their entries may be null. Requires
   // 0 <= n <= Capacity().
-  void Prepare(void* const* hostIn, int nHostIn, void* const* hostOut, int nHostOut, bool is64, int offset, int n);
+  void Prepare(float* const* hostIn, int nHostIn, float* const* hostOut, int nHostOut, int offset, int n);
+  void Prepare(double* const* hostIn, int nHostIn, double* const* hostOut, int nHostOut, int offset, int n);
 
   // Channel pointers for ProcessBlock, valid after Prepare.
   double** Inputs();
@@ -44,6 +45,15 @@ public:
   void swap(AudioBridge& other) noexcept;
 
 private:
+  // Inputs: a host channel, or silence. 64-bit host inputs pass in place.
+  template <typename Sample>
+  void PrepareInputs(Sample* const* host, int nHost, int offset, int n);
+
+  // Outputs: 64-bit host channels in place, else a scratch buffer (copied
+  // back to a 32-bit host channel by Finish).
+  template <typename Sample>
+  void PrepareOutputs(Sample* const* host, int nHost, int offset);
+
   int mCapacity = 0;
   std::vector<std::vector<double>> mInScratch;
   std::vector<std::vector<double>> mOutScratch;

@@ -46,9 +46,9 @@ TEST(AudioBridgeTest, SixtyFourBitChannelsPassInPlace)
   AudioBridge bridge;
   bridge.Allocate(1, 1, 16);
   GuardedChannel<double> in(32, 1.0), out(32);
-  void* ins[] = {in.data()};
-  void* outs[] = {out.data()};
-  bridge.Prepare(ins, 1, outs, 1, true, 16, 16);
+  double* ins[] = {in.data()};
+  double* outs[] = {out.data()};
+  bridge.Prepare(ins, 1, outs, 1, 16, 16);
   EXPECT_EQ(bridge.Inputs()[0], in.data() + 16);
   EXPECT_EQ(bridge.Outputs()[0], out.data() + 16);
 }
@@ -60,9 +60,9 @@ TEST(AudioBridgeTest, ThirtyTwoBitIsConvertedBothWays)
   GuardedChannel<float> in(8), out(8);
   for (int i = 0; i < 8; ++i)
     in.at(i) = 0.125f * static_cast<float>(i);
-  void* ins[] = {in.data()};
-  void* outs[] = {out.data()};
-  bridge.Prepare(ins, 1, outs, 1, false, 0, 8);
+  float* ins[] = {in.data()};
+  float* outs[] = {out.data()};
+  bridge.Prepare(ins, 1, outs, 1, 0, 8);
   EXPECT_NE(static_cast<void*>(bridge.Inputs()[0]), static_cast<void*>(in.data()));
   Double(bridge, 8);
   bridge.Finish(8);
@@ -75,17 +75,21 @@ TEST(AudioBridgeTest, MissingChannelsReadSilenceAndWriteNowhere)
 {
   AudioBridge bridge;
   bridge.Allocate(1, 1, 8);
-  for (bool is64 : {false, true})
-  {
-    void* nullChannel[] = {nullptr};
-    bridge.Prepare(nullptr, 0, nullChannel, 1, is64, 0, 8);
-    ASSERT_NE(bridge.Inputs()[0], nullptr);
-    ASSERT_NE(bridge.Outputs()[0], nullptr);
-    for (int i = 0; i < 8; ++i)
-      EXPECT_EQ(bridge.Inputs()[0][i], 0.0);
-    Double(bridge, 8);
-    bridge.Finish(8);
-  }
+  float* null32[] = {nullptr};
+  bridge.Prepare(nullptr, 0, null32, 1, 0, 8);
+  ASSERT_NE(bridge.Inputs()[0], nullptr);
+  ASSERT_NE(bridge.Outputs()[0], nullptr);
+  for (int i = 0; i < 8; ++i)
+    EXPECT_EQ(bridge.Inputs()[0][i], 0.0);
+  Double(bridge, 8);
+  bridge.Finish(8);
+
+  double* null64[] = {nullptr};
+  bridge.Prepare(null64, 1, static_cast<double* const*>(nullptr), 0, 0, 8);
+  ASSERT_NE(bridge.Inputs()[0], nullptr);
+  ASSERT_NE(bridge.Outputs()[0], nullptr);
+  Double(bridge, 8);
+  bridge.Finish(8);
 }
 
 TEST(AudioBridgeTest, ScratchInputIsSilencedAgainAfterAConvertedBlock)
@@ -93,10 +97,10 @@ TEST(AudioBridgeTest, ScratchInputIsSilencedAgainAfterAConvertedBlock)
   AudioBridge bridge;
   bridge.Allocate(1, 1, 4);
   GuardedChannel<float> in(4, 0.5f), out(4);
-  void* ins[] = {in.data()};
-  void* outs[] = {out.data()};
-  bridge.Prepare(ins, 1, outs, 1, false, 0, 4);
-  bridge.Prepare(nullptr, 0, outs, 1, false, 0, 4);
+  float* ins[] = {in.data()};
+  float* outs[] = {out.data()};
+  bridge.Prepare(ins, 1, outs, 1, 0, 4);
+  bridge.Prepare(static_cast<float* const*>(nullptr), 0, outs, 1, 0, 4);
   for (int i = 0; i < 4; ++i)
     EXPECT_EQ(bridge.Inputs()[0][i], 0.0);
 }
@@ -106,9 +110,9 @@ TEST(AudioBridgeTest, BypassCopiesInputToOutput)
   AudioBridge bridge;
   bridge.Allocate(1, 2, 4);
   GuardedChannel<float> in(4, 0.75f), out0(4, 9.0f), out1(4, 9.0f);
-  void* ins[] = {in.data()};
-  void* outs[] = {out0.data(), out1.data()};
-  bridge.Prepare(ins, 1, outs, 2, false, 0, 4);
+  float* ins[] = {in.data()};
+  float* outs[] = {out0.data(), out1.data()};
+  bridge.Prepare(ins, 1, outs, 2, 0, 4);
   bridge.Bypass(4);
   bridge.Finish(4);
   for (int i = 0; i < 4; ++i)
@@ -125,9 +129,9 @@ TEST(AudioBridgeTest, ExtraHostChannelsAreLeftAlone)
   AudioBridge bridge;
   bridge.Allocate(1, 1, 4);
   GuardedChannel<double> in0(4, 1.0), in1(4, 1.0), out0(4), out1(4, 7.0);
-  void* ins[] = {in0.data(), in1.data()};
-  void* outs[] = {out0.data(), out1.data()};
-  bridge.Prepare(ins, 2, outs, 2, true, 0, 4);
+  double* ins[] = {in0.data(), in1.data()};
+  double* outs[] = {out0.data(), out1.data()};
+  bridge.Prepare(ins, 2, outs, 2, 0, 4);
   Double(bridge, 4);
   for (int i = 0; i < 4; ++i)
   {
