@@ -1,0 +1,134 @@
+#include "dsp/dynamics/GainCompressorFilter.h"
+
+#include <cmath>
+#include <cstdint>
+#include <stdexcept>
+
+#include "dsp/dynamics/GainTableBuilder.h"
+#include "dsp/dynamics/Truncation.h"
+
+namespace Vesk
+{
+  namespace
+  {
+    double threshold_from_db(double threshold_db)
+    {
+      return std::pow(10.0, (-threshold_db) / 10.0);
+    }
+
+    float threshold_from_db(float threshold_db)
+    {
+      const float exponent = threshold_db / -10.0f;
+      return static_cast<float>(std::pow(10.0, static_cast<double>(exponent)));
+    }
+  }
+
+  template<typename T>
+  GainCompressorFilter<T>::GainCompressorFilter(int nb_channels)
+  : TypedBaseFilter<T>(nb_channels, nb_channels),
+    inverse_threshold(1),
+    slope(1),
+    softness(static_cast<T>(1e-4))
+  {
+    gain_table.reserve(gain_table_size);
+    gain_table.resize(gain_table_size);
+    recomputeLUT();
+  }
+
+  template<typename T>
+  GainCompressorFilter<T>::~GainCompressorFilter()
+  {
+  }
+
+  template<typename T>
+  void GainCompressorFilter<T>::recomputeLUT()
+  {
+    // The table never changes length, so it is refilled in place.
+    build_gain_table(gain_table.data(), slope, softness);
+  }
+
+  template<typename T>
+  void GainCompressorFilter<T>::set_threshold(T threshold)
+  {
+    if(0 >= threshold)
+    {
+      throw std::out_of_range("Threshold factor must be strictly positive value");
+    }
+    inverse_threshold = 1 / threshold;
+  }
+
+  template<typename T>
+  void GainCompressorFilter<T>::set_threshold_db(T threshold_db)
+  {
+    inverse_threshold = threshold_from_db(threshold_db);
+  }
+
+  template<typename T>
+  T GainCompressorFilter<T>::get_threshold() const
+  {
+    return 1 / inverse_threshold;
+  }
+
+  template<typename T>
+  void GainCompressorFilter<T>::set_slope(T slope)
+  {
+    if(1 > slope)
+    {
+      throw std::out_of_range("Slope factor must be higher than or equal to 1");
+    }
+    this->slope = slope;
+    recomputeLUT();
+  }
+
+  template<typename T>
+  T GainCompressorFilter<T>::get_slope() const
+  {
+    return slope;
+  }
+
+  template<typename T>
+  void GainCompressorFilter<T>::set_softness(T softness)
+  {
+    if(0 >= softness)
+    {
+      throw std::out_of_range("Softness factor must be strictly positive value");
+    }
+    this->softness = softness;
+    recomputeLUT();
+  }
+
+  template<typename T>
+  T GainCompressorFilter<T>::get_softness() const
+  {
+    return softness;
+  }
+
+  template<typename T>
+  void GainCompressorFilter<T>::process_impl(long long size)
+  {
+    const int nb_ports = this->nb_output_ports;
+    if(nb_ports <= 0 || size <= 0)
+    {
+      return;
+    }
+    const T scale = inverse_threshold;
+    for(int channel = 0; channel < nb_ports; ++channel)
+    {
+      const T* in = this->converted_inputs[channel];
+      T* out = this->outputs[channel];
+      const T* table = gain_table.data();
+      const std::uint64_t last = static_cast<std::uint64_t>(gain_table.size()) - 1;
+      for(long long k = 0; k < size; ++k)
+      {
+        // The ratio to the threshold in units of 1/1024; NaN, infinities and everything outside
+        // 0 … last + 1 truncate to an index that fails the one unsigned test and read the last entry.
+        const T v = (in[k] * scale) * static_cast<T>(1024);
+        const std::uint64_t index = static_cast<std::uint64_t>(static_cast<std::int64_t>(truncate_to_int32(v)));
+        out[k] = table[index < last + 1 ? index : last];
+      }
+    }
+  }
+
+  template class GainCompressorFilter<float>;
+  template class GainCompressorFilter<double>;
+}

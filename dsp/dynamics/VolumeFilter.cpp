@@ -1,0 +1,89 @@
+#include "dsp/dynamics/VolumeFilter.h"
+
+#include <cmath>
+
+#include "dsp/dynamics/Truncation.h"
+
+namespace Vesk
+{
+  namespace
+  {
+    // The product of a sample and the volume, formed in double, back in the port's type.
+    // Integer types truncate toward zero; a product outside the type's range, or a NaN, gives what
+    // the processor's truncating conversion gives (for short and int its low bits), unchecked.
+    inline short from_product(double product, short*)
+    {
+      return static_cast<short>(truncate_to_int32(product));
+    }
+
+    inline int from_product(double product, int*)
+    {
+      return truncate_to_int32(product);
+    }
+
+    inline long long from_product(double product, long long*)
+    {
+      return truncate_to_int64(product);
+    }
+
+    inline float from_product(double product, float*)
+    {
+      return static_cast<float>(product);
+    }
+
+    inline double from_product(double product, double*)
+    {
+      return product;
+    }
+  }
+
+  template<typename T>
+  VolumeFilter<T>::VolumeFilter(int nb_channels)
+  : TypedBaseFilter<T>(nb_channels, nb_channels),
+    volume(1.0)
+  {
+  }
+
+  template<typename T>
+  VolumeFilter<T>::~VolumeFilter()
+  {
+  }
+
+  template<typename T>
+  void VolumeFilter<T>::set_volume(double volume)
+  {
+    this->volume = volume;
+  }
+
+  template<typename T>
+  void VolumeFilter<T>::set_volume_db(double volume_db)
+  {
+    volume = std::pow(10.0, volume_db / 20.0);
+  }
+
+  template<typename T>
+  void VolumeFilter<T>::process_impl(long long size)
+  {
+    const int nb_ports = this->nb_input_ports;
+    if(nb_ports <= 0 || size <= 0)
+    {
+      return;
+    }
+    const double factor = volume;
+    for(int channel = 0; channel < nb_ports; ++channel)
+    {
+      const T* __restrict in = this->converted_inputs[channel];
+      T* __restrict out = this->outputs[channel];
+      for(long long k = 0; k < size; ++k)
+      {
+        out[k] = from_product(factor * static_cast<double>(in[k]), out);
+      }
+    }
+  }
+
+  template class VolumeFilter<short>;
+  template class VolumeFilter<int>;
+  template class VolumeFilter<long long>;
+  template class VolumeFilter<float>;
+  template class VolumeFilter<double>;
+}
