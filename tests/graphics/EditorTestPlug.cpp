@@ -35,6 +35,18 @@ std::vector<EditorTestPlug::Kind> EditorTestPlug::Kinds() const
   return kinds;
 }
 
+size_t EditorTestPlug::EventCount() const
+{
+  std::lock_guard<std::mutex> guard(mLock);
+  return events.size();
+}
+
+void EditorTestPlug::Record(const Event& e)
+{
+  std::lock_guard<std::mutex> guard(mLock);
+  events.push_back(e);
+}
+
 IGraphicsLinux* AttachTestEditor(EditorTestPlug* plug, const char* background, const char* knob, int backgroundId,
                                  int knobId)
 {

@@ -4,13 +4,16 @@
 #include "platform/iplug/graphics/IControls.h"
 #include "platform/iplug/graphics/IGraphicsLinux.h"
 
+#include <mutex>
 #include <string>
 #include <vector>
 
 // A plug-in base with six parameters shaped like the compressor's, which
 // records what the editor tells it: edit begin, the value sent (perform),
 // edit end, context-menu requests, and each applied parameter with
-// whether the instance lock was held.
+// whether the instance lock was held. Recording is locked, so a thread of
+// the editor may record while the test counts (EventCount); `events`
+// itself is for reading once that thread has stopped.
 class EditorTestPlug : public IPlugBase
 {
 public:
@@ -32,23 +35,28 @@ public:
 
   EditorTestPlug();
 
-  void BeginInformHostOfParamChange(int idx) override { events.push_back({Kind::Begin, idx, 0.0}); }
-  void InformHostOfParamChange(int idx, double normalized) override { events.push_back({Kind::Perform, idx, normalized}); }
-  void EndInformHostOfParamChange(int idx) override { events.push_back({Kind::End, idx, 0.0}); }
+  void BeginInformHostOfParamChange(int idx) override { Record({Kind::Begin, idx, 0.0}); }
+  void InformHostOfParamChange(int idx, double normalized) override { Record({Kind::Perform, idx, normalized}); }
+  void EndInformHostOfParamChange(int idx) override { Record({Kind::End, idx, 0.0}); }
   bool PopupHostContextMenuForParam(int idx, int x, int y) override
   {
-    events.push_back({Kind::Menu, idx, 0.0, x, y});
+    Record({Kind::Menu, idx, 0.0, x, y});
     return true;
   }
-  void ApplyParameterChange(int idx) override
-  {
-    events.push_back({Kind::Apply, idx, InstanceLock.IsHeldByCaller() ? 1.0 : 0.0});
-  }
+  void ApplyParameterChange(int idx) override { Record({Kind::Apply, idx, InstanceLock.IsHeldByCaller() ? 1.0 : 0.0}); }
 
   // The kinds recorded so far, in order.
   std::vector<Kind> Kinds() const;
 
+  // How many events are recorded now. [any thread]
+  size_t EventCount() const;
+
   std::vector<Event> events;
+
+private:
+  void Record(const Event& e);
+
+  mutable std::mutex mLock;
 };
 
 // The compressor's editor layout: a 438 x 100 background (id 101) and six
