@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/iplug/IPlugVST3.h"
+
+#include "dsp/core/InPointerFilter.h"
+#include "dsp/core/OutPointerFilter.h"
+#include "dsp/dynamics/ApplyGainFilter.h"
+#include "dsp/dynamics/AttackReleaseFilter.h"
+#include "dsp/dynamics/GainCompressorFilter.h"
+#include "dsp/dynamics/PowerFilter.h"
+#include "dsp/dynamics/VolumeFilter.h"
+
+// The mono compressor: seven double filters wired into one fixed graph,
+//   source -> power -> gain computer -> smoother -> multiplier (x source) -> volume -> sink,
+// whose settings follow the six parameters and the sample rate.
+class VeskCompressor : public IPlugVST3
+{
+public:
+  // Builds and wires the chain and its editor; rates are set for 44100 Hz.
+  // [creating thread, under the module's instance-creation lock]
+  VeskCompressor();
+  ~VeskCompressor() override;
+
+  // Gives every filter the host rate, truncated to an integer, and recomputes
+  // the rate-dependent coefficients. Keeps every filter's history.
+  // [main thread; takes the instance lock]
+  void ResetFilterChain() override;
+
+  // Turns parameter `index`'s current value into its filter setting; indices
+  // outside 0..5 change nothing. [any thread; takes the instance lock]
+  void ApplyParameterChange(int index) override;
+
+  // Pulls one block of `frames` samples from channel 0 to channel 0.
+  // [audio thread; the caller holds the instance lock]
+  void ProcessBlock(double** inChannels, double** outChannels, int frames) override;
+
+protected:
+  // Declaration order is construction order; it differs from the chain order.
+  Vesk::InPointerFilter<double> inFilter;
+  Vesk::PowerFilter<double> powerFilter;
+  Vesk::AttackReleaseFilter<double> attackReleaseFilter;
+  Vesk::GainCompressorFilter<double> gainCompressorFilter;
+  Vesk::ApplyGainFilter<double> applyGainFilter;
+  Vesk::VolumeFilter<double> volumeFilter;
+  Vesk::OutPointerFilter<double> outFilter;
+
+private:
+  // exp(-1 / (tau * fs)) for a time constant of `ms` milliseconds.
+  double TimeToPole(double ms) const;
+};
