@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <stdexcept>
 
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 #include "dsp/dynamics/GainTableBuilder.h"
 #include "dsp/dynamics/Truncation.h"
 
@@ -21,6 +25,51 @@ namespace Vesk
       const float exponent = threshold_db / -10.0f;
       return static_cast<float>(std::pow(10.0, static_cast<double>(exponent)));
     }
+
+    // Index of entry of v = ratio × 1024: v truncated to 32 bits (NaN, infinities and values
+    // outside the 32-bit range give the most negative value), widened with its sign and compared
+    // unsigned with the table length; what fails the test reads the last entry. With a length
+    // below 2^31 this is the same as comparing the 32-bit truncation as unsigned.
+    inline std::uint32_t entry_index(std::int32_t truncated, std::uint32_t length)
+    {
+      const std::uint32_t index = static_cast<std::uint32_t>(truncated);
+      return index < length ? index : length - 1;
+    }
+
+    template<typename T>
+    void look_up(const T* in, T* out, long long size, T scale, const T* table, std::size_t table_length)
+    {
+      const std::uint32_t length = static_cast<std::uint32_t>(table_length);
+      for(long long k = 0; k < size; ++k)
+      {
+        const T v = (in[k] * scale) * static_cast<T>(1024);
+        out[k] = table[entry_index(truncate_to_int32(v), length)];
+      }
+    }
+
+#if defined(__SSE2__) && defined(__x86_64__)
+    // Two samples at a time: the products and the truncations in vector registers, then two loads.
+    void look_up(const double* in, double* out, long long size, double scale, const double* table, std::size_t table_length)
+    {
+      const std::uint32_t length = static_cast<std::uint32_t>(table_length);
+      const __m128d vscale = _mm_set1_pd(scale);
+      const __m128d v1024 = _mm_set1_pd(1024.0);
+      long long k = 0;
+      for(; k + 2 <= size; k += 2)
+      {
+        const __m128d v = _mm_mul_pd(_mm_mul_pd(_mm_loadu_pd(in + k), vscale), v1024);
+        const std::uint64_t both = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_cvttpd_epi32(v)));
+        const std::uint32_t i0 = entry_index(static_cast<std::int32_t>(both & 0xFFFFFFFFu), length);
+        const std::uint32_t i1 = entry_index(static_cast<std::int32_t>(both >> 32), length);
+        _mm_storeu_pd(out + k, _mm_loadh_pd(_mm_load_sd(table + i0), table + i1));
+      }
+      for(; k < size; ++k)
+      {
+        const double v = (in[k] * scale) * 1024.0;
+        out[k] = table[entry_index(truncate_to_int32(v), length)];
+      }
+    }
+#endif
   }
 
   template<typename T>
@@ -114,18 +163,7 @@ namespace Vesk
     const T scale = inverse_threshold;
     for(int channel = 0; channel < nb_ports; ++channel)
     {
-      const T* in = this->converted_inputs[channel];
-      T* out = this->outputs[channel];
-      const T* table = gain_table.data();
-      const std::uint64_t last = static_cast<std::uint64_t>(gain_table.size()) - 1;
-      for(long long k = 0; k < size; ++k)
-      {
-        // The ratio to the threshold in units of 1/1024; NaN, infinities and everything outside
-        // 0 … last + 1 truncate to an index that fails the one unsigned test and read the last entry.
-        const T v = (in[k] * scale) * static_cast<T>(1024);
-        const std::uint64_t index = static_cast<std::uint64_t>(static_cast<std::int64_t>(truncate_to_int32(v)));
-        out[k] = table[index < last + 1 ? index : last];
-      }
+      look_up(this->converted_inputs[channel], this->outputs[channel], size, scale, gain_table.data(), gain_table.size());
     }
   }
 

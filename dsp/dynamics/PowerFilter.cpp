@@ -4,6 +4,10 @@
 #include <limits>
 #include <stdexcept>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Vesk
 {
   namespace
@@ -25,30 +29,79 @@ namespace Vesk
 
     /// With memory ±0 and a finite previous output, y·memory is a zero that adds nothing to the
     /// term ((1 − 0)·x)·x = x·x, so each output is the square of its input, independently of the
-    /// others, as long as the outputs before it are finite. Returns the position of the first
-    /// non-finite output before the last one, or end when there is none.
+    /// others, as long as the outputs before it are finite. Writes the squares and returns whether
+    /// all of them are finite.
     template<typename T>
-    long long square_while_finite(const T* in, T* out, long long end)
+    bool square_all(const T* in, T* out, long long size)
     {
       bool finite = true;
-      for(long long k = 0; k < end; ++k)
+      for(long long k = 0; k < size; ++k)
       {
         const T t = in[k] * in[k];
         out[k] = t;
-        finite &= t <= std::numeric_limits<T>::max();
+        finite = finite && t <= std::numeric_limits<T>::max();
       }
-      if(finite)
+      return finite;
+    }
+
+#if defined(__SSE2__)
+    bool square_all(const double* in, double* out, long long size)
+    {
+      const __m128d largest = _mm_set1_pd(std::numeric_limits<double>::max());
+      __m128d not_finite = _mm_setzero_pd();
+      long long k = 0;
+      for(; k + 2 <= size; k += 2)
       {
-        return end;
+        const __m128d x = _mm_loadu_pd(in + k);
+        const __m128d t = _mm_mul_pd(x, x);
+        _mm_storeu_pd(out + k, t);
+        not_finite = _mm_or_pd(not_finite, _mm_cmpnle_pd(t, largest));
       }
-      for(long long k = 0; k + 1 < end; ++k)
+      bool finite = _mm_movemask_pd(not_finite) == 0;
+      for(; k < size; ++k)
+      {
+        const double t = in[k] * in[k];
+        out[k] = t;
+        finite = finite && t <= std::numeric_limits<double>::max();
+      }
+      return finite;
+    }
+
+    bool square_all(const float* in, float* out, long long size)
+    {
+      const __m128 largest = _mm_set1_ps(std::numeric_limits<float>::max());
+      __m128 not_finite = _mm_setzero_ps();
+      long long k = 0;
+      for(; k + 4 <= size; k += 4)
+      {
+        const __m128 x = _mm_loadu_ps(in + k);
+        const __m128 t = _mm_mul_ps(x, x);
+        _mm_storeu_ps(out + k, t);
+        not_finite = _mm_or_ps(not_finite, _mm_cmpnle_ps(t, largest));
+      }
+      bool finite = _mm_movemask_ps(not_finite) == 0;
+      for(; k < size; ++k)
+      {
+        const float t = in[k] * in[k];
+        out[k] = t;
+        finite = finite && t <= std::numeric_limits<float>::max();
+      }
+      return finite;
+    }
+#endif
+
+    /// Position of the first non-finite output before the last one, or size when there is none.
+    template<typename T>
+    long long first_non_finite(const T* out, long long size)
+    {
+      for(long long k = 0; k + 1 < size; ++k)
       {
         if(!(out[k] <= std::numeric_limits<T>::max()))
         {
           return k;
         }
       }
-      return end;
+      return size;
     }
   }
 
@@ -97,10 +150,14 @@ namespace Vesk
       const T previous = out[-1];
       if(m == 0 && std::isfinite(previous))
       {
-        const long long stop = square_while_finite(in, out, size);
-        if(stop < size)
+        if(!square_all(in, out, size))
         {
-          smooth_power(in, out, stop + 1, size, out[stop], m);
+          // From the first non-finite output on, the recursion takes over again (0 × ∞ is NaN).
+          const long long stop = first_non_finite(out, size);
+          if(stop < size)
+          {
+            smooth_power(in, out, stop + 1, size, out[stop], m);
+          }
         }
       }
       else
