@@ -21,7 +21,7 @@ public:
     virtual void GraphicsDestroyed() = 0;
 
   protected:
-    ~Owner() = default;
+    virtual ~Owner() = default;
   };
 
   IGraphicsLinux(IPlugBase* plug, int width, int height, int fps = 0);
@@ -61,6 +61,7 @@ public:
 
   // The one object told about destruction (null for none).
   void SetOwner(Owner* owner) { mOwner = owner; }
+  Owner* GetOwner() const { return mOwner; }
 
 private:
   struct Window;

@@ -1,0 +1,330 @@
+#include "platform/iplug/graphics/EditorView.h"
+
+#include "platform/iplug/IPlugBase.h"
+#include "platform/iplug/graphics/IGraphicsLinux.h"
+#include "platform/vst3/IPlugView.h"
+#include "platform/vst3/IRunLoop.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+
+using namespace Steinberg;
+
+namespace
+{
+// The editor of one plug-in instance as a host-facing view. It is its own
+// run-loop handler: the host calls onFDIsSet when the display connection
+// has data and onTimer at the frame rate. Every method runs on the host's
+// UI thread, except the fallback thread's loop, which stands in for the
+// host's run loop while the window is open.
+class EditorView final : public IPlugView,
+                         public Linux::IEventHandler,
+                         public Linux::ITimerHandler,
+                         public IGraphicsLinux::Owner
+{
+public:
+  EditorView(IPlugBase* plug, IGraphicsLinux* graphics) : mPlug(plug), mGraphics(graphics)
+  {
+    mGraphics->SetOwner(this);
+  }
+
+  EditorView(const EditorView&) = delete;
+  EditorView& operator=(const EditorView&) = delete;
+
+  // --- FUnknown -------------------------------------------------------------
+
+  tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
+  {
+    if (!obj)
+      return kInvalidArgument;
+    if (iidEqual(iid, FUnknown::iid) || iidEqual(iid, IPlugView::iid))
+      *obj = static_cast<IPlugView*>(this);
+    else if (iidEqual(iid, Linux::IEventHandler::iid))
+      *obj = static_cast<Linux::IEventHandler*>(this);
+    else if (iidEqual(iid, Linux::ITimerHandler::iid))
+      *obj = static_cast<Linux::ITimerHandler*>(this);
+    else
+    {
+      *obj = nullptr;
+      return kNoInterface;
+    }
+    addRef();
+    return kResultOk;
+  }
+
+  uint32 PLUGIN_API addRef() override { return ++mRefCount; }
+
+  uint32 PLUGIN_API release() override
+  {
+    const uint32 count = --mRefCount;
+    if (count == 0)
+      delete this;
+    return count;
+  }
+
+  // --- IPlugView --------------------------------------------------------------
+
+  tresult PLUGIN_API isPlatformTypeSupported(FIDString type) override
+  {
+    return type && std::strcmp(type, kPlatformTypeX11EmbedWindowID) == 0 ? kResultTrue : kResultFalse;
+  }
+
+  tresult PLUGIN_API attached(void* parent, FIDString type) override
+  {
+    if (!parent || isPlatformTypeSupported(type) != kResultTrue)
+      return kInvalidArgument;
+    if (!mGraphics || mGraphics->WindowIsOpen())
+      return kResultFalse;
+    std::string error;
+    if (!mGraphics->OpenWindow(static_cast<unsigned long>(reinterpret_cast<uintptr_t>(parent)), &error))
+    {
+      Report(error);
+      return kResultFalse;
+    }
+    StartRunLoop();
+    return kResultOk;
+  }
+
+  tresult PLUGIN_API removed() override
+  {
+    if (!mGraphics || !mGraphics->WindowIsOpen())
+      return kResultFalse;
+    // Unregistering may drop the run loop's references to us.
+    addRef();
+    StopRunLoop();
+    mGraphics->CloseWindow();
+    release();
+    return kResultOk;
+  }
+
+  // The editor's own window receives the wheel and no keys are used.
+  tresult PLUGIN_API onWheel(float) override { return kResultFalse; }
+  tresult PLUGIN_API onKeyDown(char16, int16, int16) override { return kResultFalse; }
+  tresult PLUGIN_API onKeyUp(char16, int16, int16) override { return kResultFalse; }
+
+  tresult PLUGIN_API getSize(ViewRect* size) override
+  {
+    if (!size)
+      return kInvalidArgument;
+    *size = ViewRect{0, 0, mWidth, mHeight};
+    return kResultTrue;
+  }
+
+  // The size is fixed: any other size is refused.
+  tresult PLUGIN_API onSize(ViewRect* newSize) override
+  {
+    if (!newSize)
+      return kInvalidArgument;
+    return newSize->right - newSize->left == mWidth && newSize->bottom - newSize->top == mHeight ? kResultTrue
+                                                                                                  : kResultFalse;
+  }
+
+  tresult PLUGIN_API onFocus(TBool) override { return kResultOk; }
+
+  tresult PLUGIN_API setFrame(IPlugFrame* frame) override
+  {
+    if (frame)
+      frame->addRef();
+    if (mFrame)
+      mFrame->release();
+    mFrame = frame;
+    return kResultOk;
+  }
+
+  tresult PLUGIN_API canResize() override { return kResultFalse; }
+
+  tresult PLUGIN_API checkSizeConstraint(ViewRect* rect) override
+  {
+    if (!rect)
+      return kInvalidArgument;
+    rect->right = rect->left + mWidth;
+    rect->bottom = rect->top + mHeight;
+    return kResultTrue;
+  }
+
+  // --- Linux::IEventHandler, Linux::ITimerHandler -----------------------------
+
+  void PLUGIN_API onFDIsSet(Linux::FileDescriptor) override
+  {
+    if (mGraphics)
+      mGraphics->ProcessEvents();
+  }
+
+  void PLUGIN_API onTimer() override
+  {
+    if (!mGraphics)
+      return;
+    // Xlib may hold events it read while sending: the descriptor no longer
+    // signals them, so the timer takes them too.
+    mGraphics->ProcessEvents();
+    mGraphics->RepaintDirty();
+  }
+
+  // Which driver runs the editor now (for tests and messages).
+  bool UsesHostRunLoop() const { return mRunLoop != nullptr; }
+  bool UsesOwnThread() const { return mThread.joinable(); }
+
+private:
+  ~EditorView() override
+  {
+    if (mGraphics)
+    {
+      StopRunLoop();
+      mGraphics->CloseWindow();
+      mGraphics->SetOwner(nullptr);
+    }
+    if (mFrame)
+      mFrame->release();
+  }
+
+  void GraphicsDestroyed() override
+  {
+    addRef();
+    StopRunLoop();
+    mGraphics = nullptr;
+    mPlug = nullptr;
+    release();
+  }
+
+  void Report(const std::string& reason) const
+  {
+    std::fprintf(stderr, "%s editor: %s\n", mPlug ? mPlug->GetEffectName() : "plug-in", reason.c_str());
+  }
+
+  // Hands the display connection and the frame timer to the host's run
+  // loop, or to a thread of our own when the frame offers no run loop or
+  // refuses either registration.
+  void StartRunLoop()
+  {
+    Linux::IRunLoop* runLoop = nullptr;
+    if (mFrame && mFrame->queryInterface(Linux::IRunLoop::iid, reinterpret_cast<void**>(&runLoop)) == kResultOk &&
+        runLoop)
+    {
+      const bool events = runLoop->registerEventHandler(static_cast<Linux::IEventHandler*>(this),
+                                                        mGraphics->ConnectionFileDescriptor()) == kResultOk;
+      const bool timer =
+          events && runLoop->registerTimer(static_cast<Linux::ITimerHandler*>(this), TimerInterval()) == kResultOk;
+      if (timer)
+      {
+        mRunLoop = runLoop;
+        return;
+      }
+      if (events)
+        runLoop->unregisterEventHandler(static_cast<Linux::IEventHandler*>(this));
+      runLoop->release();
+    }
+    StartThread();
+  }
+
+  void StopRunLoop()
+  {
+    if (mRunLoop)
+    {
+      mRunLoop->unregisterTimer(static_cast<Linux::ITimerHandler*>(this));
+      mRunLoop->unregisterEventHandler(static_cast<Linux::IEventHandler*>(this));
+      mRunLoop->release();
+      mRunLoop = nullptr;
+    }
+    StopThread();
+  }
+
+  Linux::TimerInterval TimerInterval() const { return Linux::TimerInterval(1000 / mGraphics->FPS()); }
+
+  // The fallback: waits on the connection and a wake-up pipe, handles
+  // events as they come and repaints at the frame rate.
+  void StartThread()
+  {
+    if (pipe(mWakePipe) != 0)
+    {
+      Report("cannot start the editor's repaint thread");
+      mWakePipe[0] = mWakePipe[1] = -1;
+      return;
+    }
+    mStop = false;
+    const int fd = mGraphics->ConnectionFileDescriptor();
+    const auto interval = std::chrono::milliseconds(TimerInterval());
+    mThread = std::thread([this, fd, interval] {
+      auto next = std::chrono::steady_clock::now() + interval;
+      while (!mStop.load())
+      {
+        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - std::chrono::steady_clock::now());
+        pollfd fds[2] = {{fd, POLLIN, 0}, {mWakePipe[0], POLLIN, 0}};
+        poll(fds, 2, int(std::max<long long>(0, wait.count())));
+        if (mStop.load())
+          break;
+        if (fds[0].revents & POLLIN)
+          mGraphics->ProcessEvents();
+        if (std::chrono::steady_clock::now() >= next)
+        {
+          onTimer();
+          next += interval;
+        }
+      }
+    });
+  }
+
+  void StopThread()
+  {
+    if (mThread.joinable())
+    {
+      mStop = true;
+      const char wake = 1;
+      [[maybe_unused]] const ssize_t written = write(mWakePipe[1], &wake, 1);
+      mThread.join();
+    }
+    for (int& fd : mWakePipe)
+      if (fd >= 0)
+      {
+        close(fd);
+        fd = -1;
+      }
+  }
+
+  std::atomic<uint32> mRefCount{1};
+  IPlugBase* mPlug;
+  IGraphicsLinux* mGraphics; // null once the graphics is gone
+  const int32 mWidth = mGraphics->Width();
+  const int32 mHeight = mGraphics->Height();
+  IPlugFrame* mFrame = nullptr;          // referenced
+  Linux::IRunLoop* mRunLoop = nullptr;   // referenced while our handlers are registered
+  std::thread mThread;
+  std::atomic<bool> mStop{false};
+  int mWakePipe[2] = {-1, -1};
+};
+} // namespace
+
+IPlugView* CreateEditorView(IPlugBase* plug, IGraphics* graphics)
+{
+  const char* name = plug ? plug->GetEffectName() : "plug-in";
+  auto* editor = dynamic_cast<IGraphicsLinux*>(graphics);
+  if (!editor)
+  {
+    std::fprintf(stderr, "%s editor: no Linux editor graphics to show\n", name);
+    return nullptr;
+  }
+  if (!editor->ImagesLoaded())
+  {
+    std::fprintf(stderr, "%s editor: not available, %s\n", name, editor->LoadError().c_str());
+    return nullptr;
+  }
+  if (editor->GetOwner())
+  {
+    std::fprintf(stderr, "%s editor: a view of the editor exists already\n", name);
+    return nullptr;
+  }
+  return new EditorView(plug, editor);
+}
+
+IPlugView* GetEditorView(IGraphics* graphics)
+{
+  auto* editor = dynamic_cast<IGraphicsLinux*>(graphics);
+  auto* view = editor ? dynamic_cast<EditorView*>(editor->GetOwner()) : nullptr;
+  return view ? static_cast<IPlugView*>(view) : nullptr;
+}
