@@ -12,11 +12,79 @@ namespace Steinberg
 {
 namespace Vst
 {
+/// IComponent whose state calls go to getProcessorState/setProcessorState,
+/// so one object can keep its component state apart from its controller
+/// state (IComponent and IEditController share the setState/getState
+/// signatures, which would otherwise have a single overrider).
+class ComponentStateCalls : public IComponent
+{
+public:
+  tresult PLUGIN_API setState(IBStream* state) override
+  {
+    try
+    {
+      return setProcessorState(state);
+    }
+    catch (...)
+    {
+      return kInternalError;
+    }
+  }
+  tresult PLUGIN_API getState(IBStream* state) override
+  {
+    try
+    {
+      return getProcessorState(state);
+    }
+    catch (...)
+    {
+      return kInternalError;
+    }
+  }
+
+  /// The component's own state. [main thread]
+  virtual tresult setProcessorState(IBStream* state) = 0;
+  virtual tresult getProcessorState(IBStream* state) = 0;
+};
+
+/// IEditController whose state calls go to getControllerState and
+/// setControllerState (see ComponentStateCalls).
+class ControllerStateCalls : public IEditController
+{
+public:
+  tresult PLUGIN_API setState(IBStream* state) override
+  {
+    try
+    {
+      return setControllerState(state);
+    }
+    catch (...)
+    {
+      return kInternalError;
+    }
+  }
+  tresult PLUGIN_API getState(IBStream* state) override
+  {
+    try
+    {
+      return getControllerState(state);
+    }
+    catch (...)
+    {
+      return kInternalError;
+    }
+  }
+
+  /// The edit controller's state. [main thread]
+  virtual tresult setControllerState(IBStream* state) = 0;
+  virtual tresult getControllerState(IBStream* state) = 0;
+};
+
 /// One object that is the component, the audio processor and the edit
 /// controller: hosts find IEditController on the component and skip a
 /// separate controller. Every interface method is a virtual with a plain
 /// default, so a subclass overrides exactly what it serves; methods that
-/// two interfaces share (initialize, terminate, setState, getState and the
+/// two interfaces share (initialize, terminate and the
 /// FUnknown three) have one overrider for both.
 ///
 /// Sub-objects: queryInterface answers FUnknown and IPluginBase with the
@@ -25,10 +93,10 @@ namespace Vst
 ///
 /// No exception leaves a method of this class: the shims catch everything
 /// and answer kInternalError, kResultFalse, null or 0.
-class SingleComponentEffect : public IComponent,
+class SingleComponentEffect : public ComponentStateCalls,
                               public IAudioProcessor,
                               public IProcessContextRequirements,
-                              public IEditController
+                              public ControllerStateCalls
 {
 public:
   /// One audio bus as declared by the plug-in.
@@ -80,10 +148,10 @@ public:
   tresult PLUGIN_API activateBus(MediaType type, BusDirection dir, int32 index, TBool state) override;
   /// kResultOk. [main thread]
   tresult PLUGIN_API setActive(TBool state) override;
-  /// Component and controller state alike: kNotImplemented. [main thread]
-  tresult PLUGIN_API setState(IBStream* state) override;
-  /// Component and controller state alike: kNotImplemented. [main thread]
-  tresult PLUGIN_API getState(IBStream* state) override;
+  /// IComponent::setState: kNotImplemented. [main thread]
+  tresult setProcessorState(IBStream* state) override;
+  /// IComponent::getState: kNotImplemented. [main thread]
+  tresult getProcessorState(IBStream* state) override;
 
   // --- IAudioProcessor -----------------------------------------------------------
   /// kResultTrue when the counts match the bus lists and every arrangement
@@ -113,6 +181,10 @@ public:
   // --- IEditController -------------------------------------------------------------
   /// kNotImplemented. [main thread]
   tresult PLUGIN_API setComponentState(IBStream* state) override;
+  /// IEditController::setState: kNotImplemented. [main thread]
+  tresult setControllerState(IBStream* state) override;
+  /// IEditController::getState: kNotImplemented. [main thread]
+  tresult getControllerState(IBStream* state) override;
   /// 0. [main thread]
   int32 PLUGIN_API getParameterCount() override;
   /// kResultFalse. [main thread]
@@ -180,7 +252,6 @@ protected:
   virtual tresult queryInterfaceExtra(const TUID iid, void** obj);
 
 private:
-  std::vector<AudioBus>& busList(BusDirection dir);
   const std::vector<AudioBus>* busListOf(MediaType type, BusDirection dir) const;
   void dropComponentHandler();
 
