@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
+#include <thread>
 
 namespace
 {
@@ -116,6 +118,32 @@ TEST_F(EditorDrawTest, AutomationRepaintsOnlyItsKnob)
   // A value for no knob's parameter neither.
   graphics->SetParameterFromPlug(17, 0.5);
   EXPECT_FALSE(graphics->CollectDirty(&dirty));
+}
+
+// The audio thread pushes automation while the editor repaints: the last
+// value pushed is what the next repaint shows.
+TEST_F(EditorDrawTest, ValuesPushedFromAnotherThreadReachTheNextRepaint)
+{
+  std::atomic<bool> done{false};
+  std::thread audio([&] {
+    for (int i = 0; i <= 2000; ++i)
+      graphics->SetParameterFromPlug(i % 6, (i % 43) / 42.0);
+    done = true;
+  });
+  IRECT dirty;
+  while (!done)
+    if (graphics->CollectDirty(&dirty))
+      graphics->Draw(dirty);
+  audio.join();
+  if (graphics->CollectDirty(&dirty))
+    graphics->Draw(dirty);
+  for (int k = 0; k < 6; ++k)
+  {
+    const int last = 1998 + k - (k > 2 ? 6 : 0); // the last i with i % 6 == k
+    const double v = (last % 43) / 42.0;
+    EXPECT_EQ(graphics->GetControl(k + 1)->GetValue(), v) << "knob " << k;
+    EXPECT_EQ(KnobMismatches(k, last % 43 + 1), 0) << "knob " << k;
+  }
 }
 
 TEST_F(EditorDrawTest, StateRestoreRefreshesEveryKnob)
