@@ -91,6 +91,41 @@ namespace Vesk
       last_size = size > 0 ? size : 0;
     }
 
+    /// Grows a port's buffer to capacity size ahead of a block, copying the delay samples of
+    /// history and the last block (positions -delay .. last_size - 1) to the same positions of
+    /// the new array, so the next prepare_buffer finds exactly what it would have found.
+    template<typename T>
+    void reserve_buffer(boost::shared_array<T>& handle, T*& pointer, long long& capacity, long long last_size, long long size, int delay)
+    {
+      if(capacity >= size)
+      {
+        return;
+      }
+      const long long d = delay > 0 ? delay : 0;
+      const std::uint64_t max_elements = static_cast<std::uint64_t>(PTRDIFF_MAX) / sizeof(T);
+      if(static_cast<std::uint64_t>(size) > max_elements - static_cast<std::uint64_t>(d))
+      {
+        throw std::bad_alloc();
+      }
+      boost::shared_array<T> fresh(new T[static_cast<std::size_t>(size + d)]);
+      T* start = fresh.get() + d;
+      if(capacity != 0)
+      {
+        const long long kept = d + last_size;
+        if(kept > 0)
+        {
+          std::memcpy(static_cast<void*>(start - d), handle.get(), static_cast<std::size_t>(kept) * sizeof(T));
+        }
+      }
+      else if(d > 0)
+      {
+        std::memset(static_cast<void*>(start - d), 0, static_cast<std::size_t>(d) * sizeof(T));
+      }
+      handle.swap(fresh);
+      pointer = start;
+      capacity = size;
+    }
+
     template<typename From, typename To>
     void convert_from(BaseFilter* upstream, int port, To* out, long long size)
     {
@@ -162,6 +197,33 @@ namespace Vesk
   T* TypedBaseFilter<T>::get_output_array(int port) const
   {
     return outputs[port];
+  }
+
+  template<typename T>
+  void TypedBaseFilter<T>::reserve(long long size)
+  {
+    for(int i = 0; i < nb_output_ports; ++i)
+    {
+      reserve_buffer(output_buffers[i], outputs[i], output_capacities[i], output_last_sizes[i], size, output_delay);
+    }
+    for(int i = 0; i < nb_input_ports; ++i)
+    {
+      // A port gets room when it has its own buffer or its upstream makes it need one.
+      BaseFilter* upstream = connections[i].second;
+      const bool needs_own_buffer = upstream != nullptr && (upstream->get_output_delay() < input_delay || upstream->get_type() != get_type());
+      if(converted_input_capacities[i] > 0 || needs_own_buffer)
+      {
+        // A pointer into the upstream's buffer stays; it is set anew at every block anyway.
+        const T* own_start = converted_input_buffers[i] ? converted_input_buffers[i].get() + (input_delay > 0 ? input_delay : 0) : nullptr;
+        const bool reads_own_buffer = converted_inputs[i] == nullptr || converted_inputs[i] == own_start;
+        T* own = converted_inputs[i];
+        reserve_buffer(converted_input_buffers[i], own, converted_input_capacities[i], converted_input_last_sizes[i], size, input_delay);
+        if(reads_own_buffer)
+        {
+          converted_inputs[i] = own;
+        }
+      }
+    }
   }
 
   template<typename T>

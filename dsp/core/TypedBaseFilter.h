@@ -57,6 +57,14 @@ namespace Vesk
     /// The port index is not checked.
     T* get_output_array(int port) const;
 
+    /// Grows every output buffer, and every input port's own buffer (existing, or needed because
+    /// the connected upstream has another type or less history than input_delay), to hold blocks of
+    /// up to size samples, keeping the last block and the carried history where the next block
+    /// expects them; allocates nothing when the capacity already suffices (or size <= 0), so
+    /// later blocks of any length up to size allocate nothing. On std::bad_alloc the port being
+    /// grown keeps its buffer.
+    void reserve(long long size);
+
   protected:
     /// Computes nothing.
     void process_impl(long long size) override;

@@ -1,0 +1,182 @@
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "dsp/core/InPointerFilter.h"
+#include "dsp/core/OutPointerFilter.h"
+#include "dsp/core/TypedBaseFilter.h"
+#include "tests/core/ProbeFilter.h"
+
+// Counting replacements of the global allocation functions.
+namespace
+{
+  std::atomic<long long> allocations{0};
+
+  void* counted_allocation(std::size_t size)
+  {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if(void* memory = std::malloc(size == 0 ? 1 : size))
+    {
+      return memory;
+    }
+    throw std::bad_alloc();
+  }
+}
+
+void* operator new(std::size_t size) { return counted_allocation(size); }
+void* operator new[](std::size_t size) { return counted_allocation(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+  try { return counted_allocation(size); } catch(...) { return nullptr; }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+  try { return counted_allocation(size); } catch(...) { return nullptr; }
+}
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+
+namespace
+{
+  using VeskTest::set_rates;
+
+  /// y[k] = 0.5 y[k - 1] + x[k]: output history, input read in place.
+  class FeedbackFilter : public Vesk::TypedBaseFilter<double>
+  {
+  public:
+    FeedbackFilter() : TypedBaseFilter<double>(1, 1) { output_delay = 1; }
+
+  protected:
+    void process_impl(long long size) override
+    {
+      for(long long k = 0; k < size; ++k)
+      {
+        outputs[0][k] = 0.5 * outputs[0][k - 1] + converted_inputs[0][k];
+      }
+    }
+  };
+
+  /// y[k] = x[k] - x[k - 2] in float: a converted input with input history.
+  class DifferenceFilter : public Vesk::TypedBaseFilter<float>
+  {
+  public:
+    DifferenceFilter() : TypedBaseFilter<float>(1, 1) { input_delay = 2; }
+
+  protected:
+    void process_impl(long long size) override
+    {
+      for(long long k = 0; k < size; ++k)
+      {
+        outputs[0][k] = converted_inputs[0][k] - converted_inputs[0][k - 2];
+      }
+    }
+  };
+
+  class ReservedGraph : public ::testing::Test
+  {
+  protected:
+    static constexpr long long kMaximum = 4096;
+
+    ReservedGraph() : input(kMaximum, 0.25), output(kMaximum, 0.0), source(nullptr, 1, 0, false), sink(nullptr, 1, 0, false)
+    {
+      for(std::size_t k = 0; k < input.size(); ++k)
+      {
+        input[k] = (k % 5 == 0) ? 0.5 : -0.125;
+      }
+      feedback.set_input_port(0, &source, 0);
+      difference.set_input_port(0, &feedback, 0);
+      sink.set_input_port(0, &difference, 0);
+      for(Vesk::BaseFilter* filter : std::vector<Vesk::BaseFilter*>{&source, &feedback, &difference, &sink})
+      {
+        set_rates(*filter, 48000);
+      }
+    }
+
+    void reserve(long long size)
+    {
+      source.reserve(size);
+      feedback.reserve(size);
+      difference.reserve(size);
+      sink.reserve(size);
+    }
+
+    long long allocations_during(const std::vector<long long>& sizes)
+    {
+      const long long before = allocations.load();
+      for(long long size : sizes)
+      {
+        source.set_pointer(input.data(), size);
+        sink.set_pointer(output.data(), size);
+        sink.process(size);
+      }
+      return allocations.load() - before;
+    }
+
+    static std::vector<long long> random_lengths(unsigned seed, int count)
+    {
+      std::mt19937 generator(seed);
+      std::uniform_int_distribution<long long> length(1, kMaximum);
+      std::vector<long long> sizes(static_cast<std::size_t>(count));
+      for(long long& size : sizes)
+      {
+        size = length(generator);
+      }
+      return sizes;
+    }
+
+    std::vector<double> input;
+    std::vector<double> output;
+    Vesk::InPointerFilter<double> source;
+    FeedbackFilter feedback;
+    DifferenceFilter difference;
+    Vesk::OutPointerFilter<double> sink;
+  };
+
+  TEST_F(ReservedGraph, RandomBlockLengthsAfterTheFirstBlockAllocateNothing)
+  {
+    const std::vector<long long> sizes = random_lengths(3, 200);
+    ASSERT_GT(allocations_during({1}), 0);
+    const long long before = allocations.load();
+    reserve(kMaximum);
+    EXPECT_GT(allocations.load() - before, 0);
+    EXPECT_EQ(allocations_during(sizes), 0);
+    EXPECT_EQ(allocations_during({kMaximum, 0, 1, kMaximum}), 0);
+    EXPECT_NE(output[kMaximum - 1], 0.0);
+  }
+
+  TEST_F(ReservedGraph, ReservingBeforeTheFirstBlockCoversEveryPort)
+  {
+    // The converted input needs a buffer of its own: the reserve makes it too.
+    reserve(kMaximum);
+    const std::vector<long long> sizes = random_lengths(8, 100);
+    EXPECT_EQ(allocations_during({17}), 0);
+    EXPECT_EQ(allocations_during(sizes), 0);
+  }
+
+  TEST_F(ReservedGraph, ReserveWithEnoughCapacityAllocatesNothing)
+  {
+    reserve(kMaximum);
+    allocations_during({kMaximum});
+    const long long before = allocations.load();
+    for(long long size : {kMaximum, 1LL, 0LL, -1LL, 2048LL})
+    {
+      reserve(size);
+    }
+    EXPECT_EQ(allocations.load() - before, 0);
+  }
+
+  TEST_F(ReservedGraph, WithoutReserveALongerBlockStillAllocates)
+  {
+    // Shows that the counter sees the buffers grow when nothing was reserved.
+    allocations_during({64});
+    EXPECT_GT(allocations_during({65}), 0);
+  }
+}
