@@ -1,0 +1,181 @@
+#include "platform/iplug/IPlugVST3.h"
+
+#include <cstring>
+
+#if __has_include("platform/iplug/graphics/EditorView.h")
+#include "platform/iplug/graphics/EditorView.h"
+#define IPLUG_HAS_EDITOR_VIEW 1
+#endif
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+IPlugVST3::IPlugVST3(int nParams, const char* channelIOStr, int nPresets, const char* effectName,
+                     const char* productName, const char* mfrName, int vendorVersion, int uniqueID, int mfrID,
+                     int latency, bool plugDoesMidi, bool plugDoesChunks, bool plugIsInst, int plugScChans)
+  : IPlugBase(nParams, channelIOStr, nPresets, effectName, productName, mfrName, vendorVersion, uniqueID, mfrID,
+              latency, plugDoesMidi, plugDoesChunks, plugIsInst, plugScChans)
+{
+  AllocateBuffers(GetBlockSize(), &mBridge);
+}
+
+IPlugVST3::~IPlugVST3() = default;
+
+tresult IPlugVST3::queryInterface(const TUID iid, void** obj)
+{
+  return SingleComponentEffect::queryInterface(iid, obj);
+}
+
+uint32 IPlugVST3::addRef()
+{
+  return SingleComponentEffect::addRef();
+}
+
+uint32 IPlugVST3::release()
+{
+  return SingleComponentEffect::release();
+}
+
+tresult IPlugVST3::queryInterfaceExtra(const TUID iid, void** obj)
+{
+  if (iidEqual(iid, IUnitInfo::iid))
+  {
+    addRef();
+    *obj = static_cast<IUnitInfo*>(this);
+    return kResultOk;
+  }
+  return SingleComponentEffect::queryInterfaceExtra(iid, obj);
+}
+
+tresult IPlugVST3::initialize(FUnknown* context)
+{
+  try
+  {
+    const tresult result = SingleComponentEffect::initialize(context);
+    if (result != kResultOk)
+      return result;
+    if (!mBusesDeclared)
+    {
+      if (NInChannels() > 0)
+        addAudioInput(u"Main Input", ArrangementFor(NInChannels()));
+      if (NOutChannels() > 0)
+        addAudioOutput(u"Output", ArrangementFor(NOutChannels()));
+      mBusesDeclared = true;
+    }
+    RestorePresetAt(0);
+    return kResultOk;
+  }
+  catch (...)
+  {
+    return kInternalError;
+  }
+}
+
+tresult IPlugVST3::terminate()
+{
+  try
+  {
+    mView = nullptr;
+    return SingleComponentEffect::terminate();
+  }
+  catch (...)
+  {
+    return kInternalError;
+  }
+}
+
+tresult IPlugVST3::getControllerClassId(TUID /*classId*/)
+{
+  return kResultFalse;
+}
+
+tresult IPlugVST3::setActive(TBool state)
+{
+  try
+  {
+    if (state && mBridge.Capacity() < std::min(GetBlockSize(), kMaxBufferFrames))
+    {
+      AudioBridge bridge;
+      AllocateBuffers(GetBlockSize(), &bridge);
+      WDL_MutexLock lock(&InstanceLock);
+      mBridge.swap(bridge);
+    }
+    return kResultOk;
+  }
+  catch (const std::bad_alloc&)
+  {
+    return kOutOfMemory;
+  }
+  catch (...)
+  {
+    return kInternalError;
+  }
+}
+
+IPlugView* IPlugVST3::createView(FIDString name)
+{
+  try
+  {
+    if (!name || std::strcmp(name, ViewType::kEditor) != 0 || !GetGUI())
+      return nullptr;
+#ifdef IPLUG_HAS_EDITOR_VIEW
+    IPlugView* view = CreateEditorView(this, GetGUI());
+    if (view)
+      mView = view;
+    return view;
+#else
+    return nullptr;
+#endif
+  }
+  catch (...)
+  {
+    return nullptr;
+  }
+}
+
+void IPlugVST3::BeginInformHostOfParamChange(int idx)
+{
+  if (IComponentHandler* handler = getComponentHandler())
+    handler->beginEdit(static_cast<ParamID>(idx));
+}
+
+void IPlugVST3::InformHostOfParamChange(int idx, double normalizedValue)
+{
+  if (IComponentHandler* handler = getComponentHandler())
+    handler->performEdit(static_cast<ParamID>(idx), normalizedValue);
+}
+
+void IPlugVST3::EndInformHostOfParamChange(int idx)
+{
+  if (IComponentHandler* handler = getComponentHandler())
+    handler->endEdit(static_cast<ParamID>(idx));
+}
+
+bool IPlugVST3::PopupHostContextMenuForParam(int idx, int x, int y)
+{
+  IComponentHandler3* handler = getComponentHandler3();
+  if (!handler || !mView || !GetParam(idx))
+    return false;
+  const ParamID id = static_cast<ParamID>(idx);
+  IContextMenu* menu = handler->createContextMenu(mView, &id);
+  if (!menu)
+    return false;
+  menu->popup(x, y);
+  menu->release();
+  return true;
+}
+
+SpeakerArrangement IPlugVST3::ArrangementFor(int nChannels)
+{
+  if (nChannels == 1)
+    return SpeakerArr::kMono;
+  if (nChannels == 2)
+    return SpeakerArr::kStereo;
+  return nChannels >= 64 ? ~SpeakerArrangement(0) : (SpeakerArrangement(1) << nChannels) - 1;
+}
+
+void IPlugVST3::AllocateBuffers(int maxFrames, AudioBridge* bridge) const
+{
+  const int frames = std::max(1, std::min(maxFrames, kMaxBufferFrames));
+  bridge->Allocate(NInChannels(), NOutChannels(), frames);
+}

@@ -1,0 +1,153 @@
+// IEditController side of IPlugVST3: the parameter list the host sees and
+// the conversions between normalised values, real values and texts.
+#include "platform/iplug/IPlugVST3.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/vst3/StringCopy.h"
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace
+{
+// "Preset" and "Bypass" come before the plug-in's own parameters.
+constexpr int32 kPresetIndex = 0;
+constexpr int32 kBypassIndex = 1;
+constexpr int32 kFirstPlugParamIndex = 2;
+} // namespace
+
+int32 IPlugVST3::getParameterCount()
+{
+  return NParams() + kFirstPlugParamIndex;
+}
+
+tresult IPlugVST3::getParameterInfo(int32 paramIndex, ParameterInfo& info)
+{
+  try
+  {
+    if (paramIndex < 0 || paramIndex >= getParameterCount())
+      return kInvalidArgument;
+    std::memset(&info, 0, sizeof info);
+    info.unitId = kRootUnitId;
+    if (paramIndex == kPresetIndex)
+    {
+      info.id = kPresetParamId;
+      strncpy16(info.title, "Preset", 128);
+      info.stepCount = std::max(NPresets(), 1);
+      info.defaultNormalizedValue = 0.0;
+      info.flags = ParameterInfo::kIsProgramChange;
+      return kResultOk;
+    }
+    if (paramIndex == kBypassIndex)
+    {
+      info.id = kBypassParamId;
+      strncpy16(info.title, "Bypass", 128);
+      info.stepCount = 1;
+      info.defaultNormalizedValue = 0.0;
+      // A bypass parameter may carry no flag besides kCanAutomate.
+      info.flags = ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass;
+      return kResultOk;
+    }
+    const int idx = paramIndex - kFirstPlugParamIndex;
+    const IParam* param = GetParam(idx);
+    info.id = static_cast<ParamID>(idx);
+    strncpy16(info.title, param->Name(), 128);
+    strncpy16(info.units, param->Label(), 128);
+    info.stepCount = 0;
+    info.defaultNormalizedValue = param->DefaultNormalized();
+    info.flags = ParameterInfo::kCanAutomate;
+    return kResultOk;
+  }
+  catch (...)
+  {
+    return kInternalError;
+  }
+}
+
+tresult IPlugVST3::getParamStringByValue(ParamID id, ParamValue valueNormalized, String128 string)
+{
+  try
+  {
+    const IParam* param = id < static_cast<ParamID>(NParams()) ? GetParam(static_cast<int>(id)) : nullptr;
+    if (!param || !string)
+      return kResultFalse;
+    char text[IParam::kMaxDisplayLength];
+    param->FormatParameterForHost(valueNormalized, true, text, sizeof text);
+    strncpy16(string, text, 128);
+    return kResultOk;
+  }
+  catch (...)
+  {
+    return kInternalError;
+  }
+}
+
+tresult IPlugVST3::getParamValueByString(ParamID id, TChar* string, ParamValue& valueNormalized)
+{
+  try
+  {
+    const IParam* param = id < static_cast<ParamID>(NParams()) ? GetParam(static_cast<int>(id)) : nullptr;
+    if (!param || !string)
+      return kResultFalse;
+    char text[IParam::kMaxDisplayLength];
+    strncpy8(text, string, sizeof text);
+    char* end = nullptr;
+    const double value = std::strtod(text, &end);
+    if (end == text || std::isnan(value))
+      return kResultFalse;
+    valueNormalized = param->ToNormalized(value);
+    return kResultOk;
+  }
+  catch (...)
+  {
+    return kInternalError;
+  }
+}
+
+ParamValue IPlugVST3::normalizedParamToPlain(ParamID id, ParamValue valueNormalized)
+{
+  if (id == kPresetParamId)
+    return valueNormalized * NPresets();
+  const IParam* param = id < static_cast<ParamID>(NParams()) ? GetParam(static_cast<int>(id)) : nullptr;
+  return param ? param->FromNormalized(valueNormalized) : valueNormalized;
+}
+
+ParamValue IPlugVST3::plainParamToNormalized(ParamID id, ParamValue plainValue)
+{
+  if (id == kPresetParamId)
+    return NPresets() > 0 ? plainValue / NPresets() : 0.0;
+  const IParam* param = id < static_cast<ParamID>(NParams()) ? GetParam(static_cast<int>(id)) : nullptr;
+  return param ? param->ToNormalized(plainValue) : plainValue;
+}
+
+ParamValue IPlugVST3::getParamNormalized(ParamID id)
+{
+  if (id == kBypassParamId)
+    return IsBypassed() ? 1.0 : 0.0;
+  if (id == kPresetParamId)
+    return NPresets() > 0 ? static_cast<double>(GetCurrentPresetIdx()) / NPresets() : 0.0;
+  const IParam* param = id < static_cast<ParamID>(NParams()) ? GetParam(static_cast<int>(id)) : nullptr;
+  return param ? param->GetNormalizedValue() : 0.0;
+}
+
+tresult IPlugVST3::setParamNormalized(ParamID id, ParamValue value)
+{
+  if (id == kBypassParamId)
+  {
+    if (!std::isnan(value))
+      SetBypassed(value > 0.5);
+    return kResultOk;
+  }
+  // A preset is restored only through the process call.
+  if (id == kPresetParamId)
+    return kResultOk;
+  IParam* param = id < static_cast<ParamID>(NParams()) ? GetParam(static_cast<int>(id)) : nullptr;
+  if (!param)
+    return kResultFalse;
+  param->SetNormalizedValue(value);
+  return kResultOk;
+}

@@ -1,0 +1,182 @@
+// IAudioProcessor side of IPlugVST3: set-up, arrangements and the process
+// call with its parameter changes.
+#include "platform/iplug/IPlugVST3.h"
+
+#include "platform/iplug/graphics/IGraphics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+tresult IPlugVST3::setBusArrangements(SpeakerArrangement* inputs, int32 numIns, SpeakerArrangement* outputs,
+                                      int32 numOuts)
+{
+  const bool inputOk = NInChannels() > 0 ? (numIns == 1 && inputs && inputs[0] == ArrangementFor(NInChannels()))
+                                         : numIns == 0;
+  const bool outputOk = NOutChannels() > 0
+                          ? (numOuts == 1 && outputs && outputs[0] == ArrangementFor(NOutChannels()))
+                          : numOuts == 0;
+  return (inputOk && outputOk) ? kResultTrue : kResultFalse;
+}
+
+tresult IPlugVST3::getBusArrangement(BusDirection dir, int32 index, SpeakerArrangement& arr)
+{
+  const int channels = dir == kInput ? NInChannels() : dir == kOutput ? NOutChannels() : 0;
+  if (index != 0 || channels <= 0)
+    return kInvalidArgument;
+  arr = ArrangementFor(channels);
+  return kResultTrue;
+}
+
+tresult IPlugVST3::canProcessSampleSize(int32 symbolicSampleSize)
+{
+  return (symbolicSampleSize == kSample32 || symbolicSampleSize == kSample64) ? kResultTrue : kResultFalse;
+}
+
+uint32 IPlugVST3::getLatencySamples()
+{
+  return static_cast<uint32>(std::max(GetLatency(), 0));
+}
+
+uint32 IPlugVST3::getTailSamples()
+{
+  return kNoTail;
+}
+
+tresult IPlugVST3::setupProcessing(ProcessSetup& setup)
+{
+  try
+  {
+    // The filters need a finite rate of a few hertz: refuse anything else
+    // before it is stored.
+    if (!std::isfinite(setup.sampleRate) || setup.sampleRate < kMinSampleRate)
+      return kInvalidArgument;
+    if (setup.symbolicSampleSize != kSample32 && setup.symbolicSampleSize != kSample64)
+      return kInvalidArgument;
+
+    AudioBridge bridge;
+    AllocateBuffers(setup.maxSamplesPerBlock, &bridge);
+
+    WDL_MutexLock lock(&InstanceLock);
+    const tresult stored = SingleComponentEffect::setupProcessing(setup);
+    if (stored != kResultOk)
+      return stored;
+    mBridge.swap(bridge);
+    SetSampleRate(setup.sampleRate);
+    SetBlockSize(setup.maxSamplesPerBlock);
+    SetBypassed(false);
+    ResetFilterChain();
+    return kResultOk;
+  }
+  catch (const std::bad_alloc&)
+  {
+    return kOutOfMemory;
+  }
+  catch (...)
+  {
+    return kInternalError;
+  }
+}
+
+tresult IPlugVST3::setProcessing(TBool /*state*/)
+{
+  return kResultOk;
+}
+
+tresult IPlugVST3::process(ProcessData& data)
+{
+  try
+  {
+    WDL_MutexLock lock(&InstanceLock);
+    ApplyHostParameterChanges(data.inputParameterChanges);
+    // Zero samples is a parameter flush: no audio is touched.
+    if (data.numSamples <= 0)
+      return kResultOk;
+    if (data.symbolicSampleSize != kSample32 && data.symbolicSampleSize != kSample64)
+      return kInvalidArgument;
+    ProcessAudio(data);
+    return kResultOk;
+  }
+  catch (...)
+  {
+    return kInternalError;
+  }
+}
+
+void IPlugVST3::ApplyHostParameterChanges(IParameterChanges* changes)
+{
+  if (!changes)
+    return;
+  const int32 count = changes->getParameterCount();
+  for (int32 i = 0; i < count; ++i)
+  {
+    IParamValueQueue* queue = changes->getParameterData(i);
+    if (!queue)
+      continue;
+    const int32 points = queue->getPointCount();
+    if (points <= 0)
+      continue;
+    int32 offset = 0;
+    ParamValue value = 0.0;
+    // Changes are block-granular: only the last point counts.
+    if (queue->getPoint(points - 1, offset, value) != kResultOk)
+      continue;
+    ApplyHostParameterValue(queue->getParameterId(), value);
+  }
+}
+
+void IPlugVST3::ApplyHostParameterValue(ParamID id, double value)
+{
+  if (std::isnan(value))
+    return;
+  if (id == kBypassParamId)
+  {
+    SetBypassed(value > 0.5);
+    return;
+  }
+  if (id == kPresetParamId)
+  {
+    const double preset = std::trunc(value * NPresets());
+    if (preset >= 0.0 && preset < NPresets())
+      RestorePresetAt(static_cast<int>(preset));
+    return;
+  }
+  IParam* param = id < static_cast<ParamID>(NParams()) ? GetParam(static_cast<int>(id)) : nullptr;
+  if (!param)
+    return;
+  const int idx = static_cast<int>(id);
+  param->SetNormalizedValue(value);
+  if (IGraphics* gui = GetGUI())
+    gui->SetParameterFromPlug(idx, param->GetNormalizedValue());
+  ApplyParameterChange(idx);
+}
+
+void IPlugVST3::ProcessAudio(ProcessData& data)
+{
+  const bool is64 = data.symbolicSampleSize == kSample64;
+  const AudioBusBuffers* in = (data.numInputs > 0 && data.inputs) ? &data.inputs[0] : nullptr;
+  AudioBusBuffers* out = (data.numOutputs > 0 && data.outputs) ? &data.outputs[0] : nullptr;
+  const int nIn = in ? std::max<int32>(in->numChannels, 0) : 0;
+  const int nOut = out ? std::max<int32>(out->numChannels, 0) : 0;
+
+  const int total = data.numSamples;
+  const int capacity = mBridge.Capacity();
+  for (int offset = 0; offset < total; offset += capacity)
+  {
+    const int n = std::min(capacity, total - offset);
+    if (is64)
+      mBridge.Prepare(in ? in->channelBuffers64 : nullptr, nIn, out ? out->channelBuffers64 : nullptr, nOut, offset, n);
+    else
+      mBridge.Prepare(in ? in->channelBuffers32 : nullptr, nIn, out ? out->channelBuffers32 : nullptr, nOut, offset, n);
+    if (IsBypassed())
+      mBridge.Bypass(n);
+    else
+      ProcessBlock(mBridge.Inputs(), mBridge.Outputs(), n);
+    mBridge.Finish(n);
+  }
+  if (out)
+    out->silenceFlags = 0;
+}
