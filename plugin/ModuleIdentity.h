@@ -19,7 +19,7 @@ namespace ModuleIdentity
 inline constexpr const char* kEffectName = "VeskCompressor";
 inline constexpr const char* kMakerName = "Pellamor";
 inline constexpr const char* kMakerUrl = "https://www.pellamor.com";
-inline constexpr const char* kMakerEmail = "mailto:info@pellamor.com";
+inline constexpr const char* kMakerEmail = "info@pellamor.com";
 inline constexpr const char* kBundleId = "com.Pellamor.vst3.VeskCompressor";
 inline constexpr const char* kVersion = "1.0.1";
 inline constexpr const char* kSdkVersion = "VST 3.6.0";

@@ -18,22 +18,19 @@ status=$?
 echo "$out"
 [ $status -eq 0 ] || { echo "scanner failed with status $status" >&2; exit 1; }
 
-# The scanner writes its findings to a .v3i cache file beside the bundle
-# or in its cache folder; read whichever it produced, and its log.
-info=$(find "$work" "$HOME/.cache/ardour7" -name '*.v3i' -newer "$work" 2>/dev/null | head -n 1)
 report="$out"
-[ -n "$info" ] && report="$report$(cat "$info")"
 
 fail=0
 check() {
-  if ! grep -q -- "$1" <<<"$report"; then
+  if ! grep -qF -- "$1" <<<"$report"; then
     echo "missing from the scan: $2" >&2
     fail=1
   fi
 }
-check 'VeskCompressor' 'the class name "VeskCompressor"'
-check 'Pellamor' 'the vendor "Pellamor"'
-check 'Fx|Dynamics' 'the category "Fx|Dynamics"'
+check 'Found Plugin: VeskCompressor' 'the class found as a plug-in'
+check 'name="VeskCompressor"' 'the class name "VeskCompressor"'
+check 'vendor="Pellamor"' 'the vendor "Pellamor"'
+check 'category="Fx|Dynamics"' 'the category "Fx|Dynamics"'
 check 'n_inputs="1"' 'one mono input'
 check 'n_outputs="1"' 'one mono output'
 exit $fail
