@@ -1,0 +1,410 @@
+#include "platform/vst3/SingleComponentEffect.h"
+
+#include "platform/vst3/Guard.h"
+#include "platform/vst3/StringCopy.h"
+
+#include <cstring>
+
+namespace Steinberg
+{
+namespace Vst
+{
+namespace
+{
+template <typename I>
+tresult answer(I* subObject, void** obj)
+{
+  *obj = subObject;
+  subObject->addRef();
+  return kResultOk;
+}
+
+SingleComponentEffect::AudioBus makeBus(SpeakerArrangement arrangement, BusType busType, uint32 flags)
+{
+  SingleComponentEffect::AudioBus bus{};
+  bus.arrangement = arrangement;
+  bus.busType = busType;
+  bus.flags = flags;
+  bus.active = (flags & BusInfo::kDefaultActive) != 0;
+  return bus;
+}
+// Bounded and always terminated, like every name handed to a host.
+void copyName(String128 dst, const TChar* name)
+{
+  const size_t length = strlen16(name);
+  const size_t units = length < 127 ? length : 127;
+  if (units)
+    std::memcpy(dst, name, units * sizeof(TChar));
+  dst[units] = 0;
+}
+} // namespace
+
+SingleComponentEffect::SingleComponentEffect() = default;
+
+SingleComponentEffect::~SingleComponentEffect()
+{
+  dropComponentHandler();
+  if (mHostContext)
+    mHostContext->release();
+}
+
+tresult PLUGIN_API SingleComponentEffect::queryInterface(const TUID iid, void** obj)
+{
+  VST3_GUARD(obj, kInvalidArgument);
+  *obj = nullptr;
+  if (!iid)
+    return kNoInterface;
+  if (iidEqual(iid, FUnknown::iid) || iidEqual(iid, IPluginBase::iid))
+    return answer(static_cast<IPluginBase*>(static_cast<IComponent*>(this)), obj);
+  if (iidEqual(iid, IComponent::iid))
+    return answer(static_cast<IComponent*>(this), obj);
+  if (iidEqual(iid, IAudioProcessor::iid))
+    return answer(static_cast<IAudioProcessor*>(this), obj);
+  if (iidEqual(iid, IProcessContextRequirements::iid))
+    return answer(static_cast<IProcessContextRequirements*>(this), obj);
+  if (iidEqual(iid, IEditController::iid))
+    return answer(static_cast<IEditController*>(this), obj);
+  try
+  {
+    const tresult result = queryInterfaceExtra(iid, obj);
+    if (result == kResultOk && *obj)
+      return kResultOk;
+  }
+  catch (...)
+  {
+  }
+  *obj = nullptr;
+  return kNoInterface;
+}
+
+tresult SingleComponentEffect::queryInterfaceExtra(const TUID /*iid*/, void** /*obj*/)
+{
+  return kNoInterface;
+}
+
+uint32 PLUGIN_API SingleComponentEffect::addRef()
+{
+  return mRefCount.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+uint32 PLUGIN_API SingleComponentEffect::release()
+{
+  const uint32 count = mRefCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
+  if (count == 0)
+    delete this;
+  return count;
+}
+
+tresult PLUGIN_API SingleComponentEffect::initialize(FUnknown* context)
+{
+  if (mHostContext)
+    return kResultFalse;
+  mHostContext = context;
+  if (mHostContext)
+    mHostContext->addRef();
+  return kResultOk;
+}
+
+tresult PLUGIN_API SingleComponentEffect::terminate()
+{
+  dropComponentHandler();
+  if (mHostContext)
+    mHostContext->release();
+  mHostContext = nullptr;
+  return kResultOk;
+}
+
+tresult PLUGIN_API SingleComponentEffect::getControllerClassId(TUID /*classId*/)
+{
+  return kResultFalse;
+}
+
+tresult PLUGIN_API SingleComponentEffect::setIoMode(IoMode /*mode*/)
+{
+  return kNotImplemented;
+}
+
+int32 PLUGIN_API SingleComponentEffect::getBusCount(MediaType type, BusDirection dir)
+{
+  const std::vector<AudioBus>* list = busListOf(type, dir);
+  return list ? static_cast<int32>(list->size()) : 0;
+}
+
+tresult PLUGIN_API SingleComponentEffect::getBusInfo(MediaType type, BusDirection dir, int32 index, BusInfo& bus)
+{
+  VST3_GUARD(type == kAudio, kInvalidArgument);
+  const AudioBus* source = getAudioBus(dir, index);
+  VST3_GUARD(source, kInvalidArgument);
+  std::memset(&bus, 0, sizeof bus);
+  bus.mediaType = kAudio;
+  bus.direction = dir;
+  bus.channelCount = SpeakerArr::getChannelCount(source->arrangement);
+  std::memcpy(bus.name, source->name, sizeof bus.name);
+  bus.busType = source->busType;
+  bus.flags = source->flags;
+  return kResultOk;
+}
+
+tresult PLUGIN_API SingleComponentEffect::getRoutingInfo(RoutingInfo& /*inInfo*/, RoutingInfo& /*outInfo*/)
+{
+  return kNotImplemented;
+}
+
+tresult PLUGIN_API SingleComponentEffect::activateBus(MediaType type, BusDirection dir, int32 index, TBool state)
+{
+  VST3_GUARD(type == kAudio, kInvalidArgument);
+  AudioBus* bus = getAudioBus(dir, index);
+  VST3_GUARD(bus, kInvalidArgument);
+  bus->active = state != 0;
+  return kResultOk;
+}
+
+tresult PLUGIN_API SingleComponentEffect::setActive(TBool /*state*/)
+{
+  return kResultOk;
+}
+
+tresult SingleComponentEffect::setProcessorState(IBStream* /*state*/)
+{
+  return kNotImplemented;
+}
+
+tresult SingleComponentEffect::getProcessorState(IBStream* /*state*/)
+{
+  return kNotImplemented;
+}
+
+tresult PLUGIN_API SingleComponentEffect::setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
+                                                             SpeakerArrangement* outputs, int32 numOuts)
+{
+  if (numIns != audioBusCount(kInput) || numOuts != audioBusCount(kOutput))
+    return kResultFalse;
+  if ((numIns > 0 && !inputs) || (numOuts > 0 && !outputs))
+    return kResultFalse;
+  for (int32 i = 0; i < numIns; ++i)
+    if (inputs[i] != mAudioInputs[static_cast<size_t>(i)].arrangement)
+      return kResultFalse;
+  for (int32 i = 0; i < numOuts; ++i)
+    if (outputs[i] != mAudioOutputs[static_cast<size_t>(i)].arrangement)
+      return kResultFalse;
+  return kResultTrue;
+}
+
+tresult PLUGIN_API SingleComponentEffect::getBusArrangement(BusDirection dir, int32 index, SpeakerArrangement& arr)
+{
+  const AudioBus* bus = getAudioBus(dir, index);
+  VST3_GUARD(bus, kInvalidArgument);
+  arr = bus->arrangement;
+  return kResultTrue;
+}
+
+tresult PLUGIN_API SingleComponentEffect::canProcessSampleSize(int32 symbolicSampleSize)
+{
+  return symbolicSampleSize == kSample32 ? kResultTrue : kResultFalse;
+}
+
+uint32 PLUGIN_API SingleComponentEffect::getLatencySamples()
+{
+  return 0;
+}
+
+tresult PLUGIN_API SingleComponentEffect::setupProcessing(ProcessSetup& setup)
+{
+  mProcessSetup = setup;
+  return kResultOk;
+}
+
+tresult PLUGIN_API SingleComponentEffect::setProcessing(TBool /*state*/)
+{
+  return kResultOk;
+}
+
+tresult PLUGIN_API SingleComponentEffect::process(ProcessData& /*data*/)
+{
+  return kNotImplemented;
+}
+
+uint32 PLUGIN_API SingleComponentEffect::getTailSamples()
+{
+  return kNoTail;
+}
+
+uint32 PLUGIN_API SingleComponentEffect::getProcessContextRequirements()
+{
+  return 0;
+}
+
+tresult PLUGIN_API SingleComponentEffect::setComponentState(IBStream* /*state*/)
+{
+  return kNotImplemented;
+}
+
+tresult SingleComponentEffect::setControllerState(IBStream* /*state*/)
+{
+  return kNotImplemented;
+}
+
+tresult SingleComponentEffect::getControllerState(IBStream* /*state*/)
+{
+  return kNotImplemented;
+}
+
+int32 PLUGIN_API SingleComponentEffect::getParameterCount()
+{
+  return 0;
+}
+
+tresult PLUGIN_API SingleComponentEffect::getParameterInfo(int32 /*paramIndex*/, ParameterInfo& /*info*/)
+{
+  return kResultFalse;
+}
+
+tresult PLUGIN_API SingleComponentEffect::getParamStringByValue(ParamID /*id*/, ParamValue /*valueNormalized*/,
+                                                                String128 /*string*/)
+{
+  return kResultFalse;
+}
+
+tresult PLUGIN_API SingleComponentEffect::getParamValueByString(ParamID /*id*/, TChar* /*string*/,
+                                                                ParamValue& /*valueNormalized*/)
+{
+  return kResultFalse;
+}
+
+ParamValue PLUGIN_API SingleComponentEffect::normalizedParamToPlain(ParamID /*id*/, ParamValue valueNormalized)
+{
+  return valueNormalized;
+}
+
+ParamValue PLUGIN_API SingleComponentEffect::plainParamToNormalized(ParamID /*id*/, ParamValue plainValue)
+{
+  return plainValue;
+}
+
+ParamValue PLUGIN_API SingleComponentEffect::getParamNormalized(ParamID /*id*/)
+{
+  return 0.0;
+}
+
+tresult PLUGIN_API SingleComponentEffect::setParamNormalized(ParamID /*id*/, ParamValue /*value*/)
+{
+  return kResultFalse;
+}
+
+tresult PLUGIN_API SingleComponentEffect::setComponentHandler(IComponentHandler* handler)
+{
+  if (handler == mComponentHandler)
+    return kResultTrue;
+  dropComponentHandler();
+  if (!handler)
+    return kResultTrue;
+  handler->addRef();
+  mComponentHandler = handler;
+  try
+  {
+    void* found = nullptr;
+    if (handler->queryInterface(IComponentHandler2::iid, &found) == kResultOk)
+      mComponentHandler2 = static_cast<IComponentHandler2*>(found);
+    found = nullptr;
+    if (handler->queryInterface(IComponentHandler3::iid, &found) == kResultOk)
+      mComponentHandler3 = static_cast<IComponentHandler3*>(found);
+  }
+  catch (...)
+  {
+    return kInternalError;
+  }
+  return kResultTrue;
+}
+
+IPlugView* PLUGIN_API SingleComponentEffect::createView(FIDString /*name*/)
+{
+  return nullptr;
+}
+
+int32 SingleComponentEffect::addAudioInput(const TChar* name, SpeakerArrangement arrangement, BusType busType,
+                                           uint32 flags)
+{
+  AudioBus bus = makeBus(arrangement, busType, flags);
+  copyName(bus.name, name);
+  mAudioInputs.push_back(bus);
+  return static_cast<int32>(mAudioInputs.size() - 1);
+}
+
+int32 SingleComponentEffect::addAudioInput(const char* name, SpeakerArrangement arrangement, BusType busType,
+                                           uint32 flags)
+{
+  AudioBus bus = makeBus(arrangement, busType, flags);
+  strncpy16(bus.name, name, 128);
+  mAudioInputs.push_back(bus);
+  return static_cast<int32>(mAudioInputs.size() - 1);
+}
+
+int32 SingleComponentEffect::addAudioOutput(const TChar* name, SpeakerArrangement arrangement, BusType busType,
+                                            uint32 flags)
+{
+  AudioBus bus = makeBus(arrangement, busType, flags);
+  copyName(bus.name, name);
+  mAudioOutputs.push_back(bus);
+  return static_cast<int32>(mAudioOutputs.size() - 1);
+}
+
+int32 SingleComponentEffect::addAudioOutput(const char* name, SpeakerArrangement arrangement, BusType busType,
+                                            uint32 flags)
+{
+  AudioBus bus = makeBus(arrangement, busType, flags);
+  strncpy16(bus.name, name, 128);
+  mAudioOutputs.push_back(bus);
+  return static_cast<int32>(mAudioOutputs.size() - 1);
+}
+
+void SingleComponentEffect::removeAudioBusses()
+{
+  mAudioInputs.clear();
+  mAudioOutputs.clear();
+}
+
+SingleComponentEffect::AudioBus* SingleComponentEffect::getAudioBus(BusDirection dir, int32 index)
+{
+  return const_cast<AudioBus*>(static_cast<const SingleComponentEffect*>(this)->getAudioBus(dir, index));
+}
+
+const SingleComponentEffect::AudioBus* SingleComponentEffect::getAudioBus(BusDirection dir, int32 index) const
+{
+  const std::vector<AudioBus>* list = busListOf(kAudio, dir);
+  if (!list || index < 0 || static_cast<size_t>(index) >= list->size())
+    return nullptr;
+  return &(*list)[static_cast<size_t>(index)];
+}
+
+int32 SingleComponentEffect::audioBusCount(BusDirection dir) const
+{
+  const std::vector<AudioBus>* list = busListOf(kAudio, dir);
+  return list ? static_cast<int32>(list->size()) : 0;
+}
+
+const std::vector<SingleComponentEffect::AudioBus>* SingleComponentEffect::busListOf(MediaType type,
+                                                                                     BusDirection dir) const
+{
+  if (type != kAudio)
+    return nullptr;
+  if (dir == kInput)
+    return &mAudioInputs;
+  if (dir == kOutput)
+    return &mAudioOutputs;
+  return nullptr;
+}
+
+void SingleComponentEffect::dropComponentHandler()
+{
+  if (mComponentHandler3)
+    mComponentHandler3->release();
+  if (mComponentHandler2)
+    mComponentHandler2->release();
+  if (mComponentHandler)
+    mComponentHandler->release();
+  mComponentHandler3 = nullptr;
+  mComponentHandler2 = nullptr;
+  mComponentHandler = nullptr;
+}
+} // namespace Vst
+} // namespace Steinberg
