@@ -4,6 +4,7 @@
 #include "plugin/EditorLayout.h"
 #include "plugin/ModuleIdentity.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -67,6 +68,16 @@ void VeskCompressor::ResetFilterChain()
   {
     filter->set_input_sampling_rate(rate);
     filter->set_output_sampling_rate(rate);
+  }
+
+  // Room for the host's longest block, so no block allocates on the audio thread.
+  if (GetBlockSize() > 0)
+  {
+    const long long frames = std::min(GetBlockSize(), IPlugVST3::kMaxBufferFrames);
+    Vesk::TypedBaseFilter<double>* const typed[] = {&inFilter,        &powerFilter,  &attackReleaseFilter, &gainCompressorFilter,
+                                                    &applyGainFilter, &volumeFilter, &outFilter};
+    for (Vesk::TypedBaseFilter<double>* filter : typed)
+      filter->reserve(frames);
   }
 
   // Underflows to exactly 0 at any audio rate: the detector is the plain square.
