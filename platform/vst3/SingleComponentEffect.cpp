@@ -97,8 +97,9 @@ uint32 PLUGIN_API SingleComponentEffect::release()
 
 tresult PLUGIN_API SingleComponentEffect::initialize(FUnknown* context)
 {
-  if (mHostContext)
+  if (mInitialized)
     return kResultFalse;
+  mInitialized = true;
   mHostContext = context;
   if (mHostContext)
     mHostContext->addRef();
@@ -111,6 +112,7 @@ tresult PLUGIN_API SingleComponentEffect::terminate()
   if (mHostContext)
     mHostContext->release();
   mHostContext = nullptr;
+  mInitialized = false;
   return kResultOk;
 }
 

@@ -258,6 +258,7 @@ private:
   std::atomic<uint32> mRefCount{1};
   std::vector<AudioBus> mAudioInputs;
   std::vector<AudioBus> mAudioOutputs;
+  bool mInitialized = false;
   FUnknown* mHostContext = nullptr;
   IComponentHandler* mComponentHandler = nullptr;
   IComponentHandler2* mComponentHandler2 = nullptr;

@@ -314,6 +314,15 @@ TEST_F(SingleComponentEffectTest, HostContextIsHeldFromInitializeToTerminate)
   EXPECT_EQ(context->release(), 0u);
 }
 
+TEST_F(SingleComponentEffectTest, InitializeWithoutContextStillCountsAsInitialised)
+{
+  ASSERT_EQ(mEffect->initialize(nullptr), kResultOk);
+  EXPECT_EQ(mEffect->initialize(nullptr), kResultFalse);
+  ASSERT_EQ(mEffect->terminate(), kResultOk);
+  EXPECT_EQ(mEffect->initialize(nullptr), kResultOk);
+  ASSERT_EQ(mEffect->terminate(), kResultOk);
+}
+
 TEST_F(SingleComponentEffectTest, ComponentHandlerIsHeldWithItsSecondInterface)
 {
   auto* plain = new CountingHandler;
