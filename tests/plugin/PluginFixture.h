@@ -85,7 +85,9 @@ protected:
   void TearDown() override
   {
     if (plug)
+    {
       EXPECT_EQ(plug->ReleaseAll(), 0u);
+    }
     plug.reset();
     module.reset();
   }
