@@ -1,6 +1,9 @@
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,9 +17,20 @@
 #include "dsp/dynamics/PowerFilter.h"
 #include "dsp/dynamics/VolumeFilter.h"
 
+// Each benchmark here times two things in alternating batches within one loop, so that both
+// see the same machine: on a shared machine the speed drifts, and a ratio of two separately
+// timed benchmarks drifts with it.
+
 namespace
 {
+  typedef std::chrono::steady_clock Clock;
+
   const int rate = 44100;
+
+  double nanoseconds(Clock::time_point from, Clock::time_point to)
+  {
+    return std::chrono::duration<double, std::nano>(to - from).count();
+  }
 
   /// One second of programme-like signal: a tone under a pumping envelope with some noise.
   const std::vector<double>& test_signal()
@@ -41,161 +55,196 @@ namespace
     return std::exp(-1.0 / ((ms * 0.001) * rate));
   }
 
-  /// Reports the time per sample (seconds, printed with an SI prefix) from the framework's timer;
-  /// the summary at the end prints it in nanoseconds.
-  void count_samples(benchmark::State& state, long long block)
+  /// The compressor's seven filters, wired and set as the plug-in does, pulled once per block.
+  class Chain
   {
-    state.counters["time_per_sample"] = benchmark::Counter(static_cast<double>(block), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.SetItemsProcessed(state.iterations() * block);
-  }
-
-  // The compressor's seven filters, wired as the plug-in wires them, pulled once per block.
-  void chain(benchmark::State& state)
-  {
-    const long long block = state.range(0);
-    const std::vector<double>& signal = test_signal();
-    std::vector<double> output(static_cast<std::size_t>(block));
-    Vesk::InPointerFilter<double> source(nullptr, 1, 0, false);
-    Vesk::PowerFilter<double> power(1);
-    Vesk::AttackReleaseFilter<double> smoother(1);
-    Vesk::GainCompressorFilter<double> gain(1);
-    Vesk::ApplyGainFilter<double> multiplier(1);
-    Vesk::VolumeFilter<double> volume(1);
-    Vesk::OutPointerFilter<double> sink(nullptr, 1, 0, false);
-    power.set_input_port(0, &source, 0);
-    gain.set_input_port(0, &power, 0);
-    smoother.set_input_port(0, &gain, 0);
-    multiplier.set_input_port(0, &smoother, 0);
-    multiplier.set_input_port(1, &source, 0);
-    volume.set_input_port(0, &multiplier, 0);
-    sink.set_input_port(0, &volume, 0);
-    for(Vesk::BaseFilter* filter : std::vector<Vesk::BaseFilter*>{&source, &power, &smoother, &gain, &multiplier, &volume, &sink})
+  public:
+    Chain()
     {
-      filter->set_input_sampling_rate(rate);
-      filter->set_output_sampling_rate(rate);
-    }
-    power.set_memory(std::exp(rate * -1000.0));
-    smoother.set_release(pole(10.0));
-    smoother.set_attack(pole(100.0));
-    gain.set_threshold(std::pow(10.0, -20.0 / 10.0));
-    gain.set_slope(4.0);
-    gain.set_softness(0.01);
-    volume.set_volume_db(6.0);
-
-    long long position = 0;
-    for(auto _ : state)
-    {
-      if(position + block > static_cast<long long>(signal.size()))
+      power.set_input_port(0, &source, 0);
+      gain.set_input_port(0, &power, 0);
+      smoother.set_input_port(0, &gain, 0);
+      multiplier.set_input_port(0, &smoother, 0);
+      multiplier.set_input_port(1, &source, 0);
+      volume.set_input_port(0, &multiplier, 0);
+      sink.set_input_port(0, &volume, 0);
+      for(Vesk::BaseFilter* filter : std::vector<Vesk::BaseFilter*>{&source, &power, &smoother, &gain, &multiplier, &volume, &sink})
       {
-        position = 0;
+        filter->set_input_sampling_rate(rate);
+        filter->set_output_sampling_rate(rate);
       }
-      source.set_pointer(signal.data() + position, block);
-      sink.set_pointer(output.data(), block);
+      power.set_memory(std::exp(rate * -1000.0));
+      smoother.set_release(pole(10.0));
+      smoother.set_attack(pole(100.0));
+      gain.set_threshold(std::pow(10.0, -20.0 / 10.0));
+      gain.set_slope(4.0);
+      gain.set_softness(0.01);
+      volume.set_volume_db(6.0);
+    }
+
+    void run(const double* input, double* output, long long block)
+    {
+      source.set_pointer(input, block);
+      sink.set_pointer(output, block);
       sink.process(block);
-      benchmark::DoNotOptimize(output.data());
-      benchmark::ClobberMemory();
-      position += block;
     }
-    count_samples(state, block);
-  }
 
-  // The floor: the smoother's recursion alone as a plain one-pole loop, y = y·c + x·(1 − c),
-  // reading and writing blocks of the same length.
-  void one_pole_floor(benchmark::State& state)
+  private:
+    Vesk::InPointerFilter<double> source{nullptr, 1, 0, false};
+    Vesk::PowerFilter<double> power{1};
+    Vesk::AttackReleaseFilter<double> smoother{1};
+    Vesk::GainCompressorFilter<double> gain{1};
+    Vesk::ApplyGainFilter<double> multiplier{1};
+    Vesk::VolumeFilter<double> volume{1};
+    Vesk::OutPointerFilter<double> sink{nullptr, 1, 0, false};
+  };
+
+  /// The floor: the smoother's recursion alone as a plain one-pole loop, y = y·c + x·(1 − c).
+  class OnePole
   {
-    const long long block = state.range(0);
-    const std::vector<double>& signal = test_signal();
-    std::vector<double> output(static_cast<std::size_t>(block));
-    const double c = pole(10.0);
-    double y = 0.0;
-    long long position = 0;
-    for(auto _ : state)
+  public:
+    void run(const double* input, double* output, long long block)
     {
-      if(position + block > static_cast<long long>(signal.size()))
-      {
-        position = 0;
-      }
-      const double* x = signal.data() + position;
-      double* out = output.data();
       for(long long k = 0; k < block; ++k)
       {
-        y = y * c + x[k] * (1.0 - c);
-        out[k] = y;
+        y = y * c + input[k] * (1.0 - c);
+        output[k] = y;
       }
-      benchmark::DoNotOptimize(output.data());
-      benchmark::ClobberMemory();
-      position += block;
     }
-    count_samples(state, block);
+
+  private:
+    double c = pole(10.0);
+    double y = 0.0;
+  };
+
+  // ns per sample of the chain and of the floor at one block length, and their ratio.
+  void chain_vs_floor(benchmark::State& state)
+  {
+    const long long block = state.range(0);
+    const long long batch = std::max(1LL, 8192 / block);
+    const std::vector<double>& signal = test_signal();
+    const long long blocks_in_signal = static_cast<long long>(signal.size()) / block;
+    std::vector<double> output(static_cast<std::size_t>(block));
+    Chain chain;
+    OnePole floor;
+    double chain_ns = 0.0;
+    double floor_ns = 0.0;
+    long long position = 0;
+    for(auto _ : state)
+    {
+      const long long first = position;
+      const Clock::time_point start = Clock::now();
+      for(long long b = 0; b < batch; ++b)
+      {
+        chain.run(signal.data() + ((first + b) % blocks_in_signal) * block, output.data(), block);
+        benchmark::DoNotOptimize(output.data());
+      }
+      const Clock::time_point middle = Clock::now();
+      for(long long b = 0; b < batch; ++b)
+      {
+        floor.run(signal.data() + ((first + b) % blocks_in_signal) * block, output.data(), block);
+        benchmark::DoNotOptimize(output.data());
+      }
+      const Clock::time_point end = Clock::now();
+      benchmark::ClobberMemory();
+      chain_ns += nanoseconds(start, middle);
+      floor_ns += nanoseconds(middle, end);
+      position = (first + batch) % blocks_in_signal;
+    }
+    const double samples = static_cast<double>(state.iterations()) * static_cast<double>(batch * block);
+    state.counters["chain_ns_per_sample"] = chain_ns / samples;
+    state.counters["floor_ns_per_sample"] = floor_ns / samples;
+    state.counters["ratio"] = chain_ns / floor_ns;
   }
 
-  // One gain-table rebuild, as an automated "Slope" runs it.
+  /// The straightforward rebuild: log10, sqrt and pow for each of the 65,535 entries.
+  void straightforward_table(std::vector<double>& table, double slope, double softness)
+  {
+    table.clear();
+    table.push_back(1.0);
+    double c = 1.0;
+    for(int i = 1; i < 65536; ++i)
+    {
+      const double x = c * 0.0009765625;
+      const double l = std::log10(x) * 10.0;
+      double k = std::sqrt(l * l + softness) + l;
+      k = k / -20.0;
+      double e = (slope + (-1.0)) * k;
+      e = e / slope;
+      table.push_back(std::pow(10.0, e));
+      c = c + 1.0;
+    }
+  }
+
+  // One gain-table rebuild as an automated "Slope" runs it, beside the straightforward rebuild.
   void table_rebuild(benchmark::State& state)
   {
     Vesk::GainCompressorFilter<double> gain(1);
     gain.set_softness(0.01);
-    double slope = 2.0;
-    for(auto _ : state)
-    {
-      gain.set_slope(slope);
-      slope = slope == 2.0 ? 2.5 : 2.0;
-      benchmark::ClobberMemory();
-    }
-  }
-
-  // The straightforward rebuild for comparison: log10, sqrt and pow for each of the 65,535 entries.
-  void table_rebuild_straightforward(benchmark::State& state)
-  {
     std::vector<double> table;
     table.reserve(65536);
-    const double softness = 0.01;
     double slope = 2.0;
+    double rebuild_ns = 0.0;
+    double straightforward_ns = 0.0;
     for(auto _ : state)
     {
-      table.clear();
-      table.push_back(1.0);
-      double c = 1.0;
-      for(int i = 1; i < 65536; ++i)
-      {
-        const double x = c * 0.0009765625;
-        const double l = std::log10(x) * 10.0;
-        double k = std::sqrt(l * l + softness) + l;
-        k = k / -20.0;
-        double e = (slope + (-1.0)) * k;
-        e = e / slope;
-        table.push_back(std::pow(10.0, e));
-        c = c + 1.0;
-      }
+      const Clock::time_point start = Clock::now();
+      gain.set_slope(slope);
+      benchmark::ClobberMemory();
+      const Clock::time_point middle = Clock::now();
+      straightforward_table(table, slope, 0.01);
       benchmark::DoNotOptimize(table.data());
       benchmark::ClobberMemory();
+      const Clock::time_point end = Clock::now();
+      rebuild_ns += nanoseconds(start, middle);
+      straightforward_ns += nanoseconds(middle, end);
       slope = slope == 2.0 ? 2.5 : 2.0;
     }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["rebuild_us"] = rebuild_ns / iterations * 1e-3;
+    state.counters["straightforward_us"] = straightforward_ns / iterations * 1e-3;
+    state.counters["ratio"] = rebuild_ns / straightforward_ns;
   }
 
-  /// Console output plus the real time per iteration of every run, for the summary.
+  /// Console output plus the counters of every benchmark, for the summary: the median when
+  /// repetitions are asked for, otherwise the single run.
   class SummaryReporter : public benchmark::ConsoleReporter
   {
   public:
-    std::map<std::string, double> times;
+    std::map<std::string, std::map<std::string, double> > counters;
 
     void ReportRuns(const std::vector<Run>& runs) override
     {
       for(const Run& run : runs)
       {
-        if(run.run_type == Run::RT_Iteration && !run.error_occurred)
+        if(run.error_occurred)
         {
-          times[run.benchmark_name()] = run.GetAdjustedRealTime();
+          continue;
+        }
+        const std::string name = run.run_name.str();
+        const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+        if(median || (run.run_type == Run::RT_Iteration && medians.count(name) == 0))
+        {
+          for(const auto& counter : run.counters)
+          {
+            counters[name][counter.first] = counter.second.value;
+          }
+        }
+        if(median)
+        {
+          medians.insert(name);
         }
       }
       ConsoleReporter::ReportRuns(runs);
     }
+
+  private:
+    std::set<std::string> medians;
   };
 }
 
-BENCHMARK(chain)->Arg(32)->Arg(64)->Arg(512)->Arg(4096);
-BENCHMARK(one_pole_floor)->Arg(32)->Arg(64)->Arg(512)->Arg(4096);
+BENCHMARK(chain_vs_floor)->Arg(32)->Arg(64)->Arg(512)->Arg(4096);
 BENCHMARK(table_rebuild)->Unit(benchmark::kMicrosecond);
-BENCHMARK(table_rebuild_straightforward)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
@@ -211,20 +260,18 @@ int main(int argc, char** argv)
   std::printf("\nchain / one-pole floor (targets: at most 3.5 at 64, at most 2.5 at 512)\n");
   for(int block : {32, 64, 512, 4096})
   {
-    const std::string suffix = "/" + std::to_string(block);
-    const auto chain_time = reporter.times.find("chain" + suffix);
-    const auto floor_time = reporter.times.find("one_pole_floor" + suffix);
-    if(chain_time != reporter.times.end() && floor_time != reporter.times.end())
+    const auto found = reporter.counters.find("chain_vs_floor/" + std::to_string(block));
+    if(found != reporter.counters.end())
     {
-      std::printf("  block %4d: chain %.3f ns/sample, floor %.3f ns/sample, ratio %.2f\n", block, chain_time->second / block, floor_time->second / block,
-                  chain_time->second / floor_time->second);
+      std::map<std::string, double>& c = found->second;
+      std::printf("  block %4d: chain %.3f ns/sample, floor %.3f ns/sample, ratio %.2f\n", block, c["chain_ns_per_sample"], c["floor_ns_per_sample"], c["ratio"]);
     }
   }
-  const auto fast = reporter.times.find("table_rebuild");
-  const auto plain = reporter.times.find("table_rebuild_straightforward");
-  if(fast != reporter.times.end() && plain != reporter.times.end())
+  const auto rebuild = reporter.counters.find("table_rebuild");
+  if(rebuild != reporter.counters.end())
   {
-    std::printf("gain table rebuild: %.1f us, straightforward %.1f us, ratio %.3f (target: at most 0.125)\n", fast->second, plain->second, fast->second / plain->second);
+    std::map<std::string, double>& c = rebuild->second;
+    std::printf("gain table rebuild: %.1f us, straightforward %.1f us, ratio %.3f (target: at most 0.125)\n", c["rebuild_us"], c["straightforward_us"], c["ratio"]);
   }
   return 0;
 }

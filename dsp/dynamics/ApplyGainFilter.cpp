@@ -1,7 +1,26 @@
 #include "dsp/dynamics/ApplyGainFilter.h"
 
+#include "dsp/dynamics/SampleLoops.h"
+
 namespace Vesk
 {
+  namespace
+  {
+    template<typename T>
+    void multiply(const T* a, const T* b, T* out, long long size)
+    {
+      for(long long k = 0; k < size; ++k)
+      {
+        out[k] = a[k] * b[k];
+      }
+    }
+
+    void multiply(const double* a, const double* b, double* out, long long size)
+    {
+      SampleLoops::multiply(a, b, out, size);
+    }
+  }
+
   template<typename T>
   ApplyGainFilter<T>::ApplyGainFilter(int nb_channels)
   : TypedBaseFilter<T>(2 * nb_channels, nb_channels)
@@ -24,13 +43,7 @@ namespace Vesk
     }
     for(int channel = 0; channel < nb_ports; ++channel)
     {
-      const T* __restrict gain = this->converted_inputs[2 * channel];
-      const T* __restrict signal = this->converted_inputs[2 * channel + 1];
-      T* __restrict out = this->outputs[channel];
-      for(long long k = 0; k < size; ++k)
-      {
-        out[k] = gain[k] * signal[k];
-      }
+      multiply(this->converted_inputs[2 * channel], this->converted_inputs[2 * channel + 1], this->outputs[channel], size);
     }
   }
 

@@ -2,8 +2,34 @@
 
 #include <stdexcept>
 
+#include "dsp/dynamics/SampleLoops.h"
+
 namespace Vesk
 {
+  namespace
+  {
+    // Both candidates are formed exactly as the chosen one would be, y·c + x·(1 − c), and the
+    // comparison then picks one: the serial path per sample is one product and one sum.
+    template<typename T>
+    void smooth(const T* in, T* out, long long size, T a, T r, T one_minus_a, T one_minus_r)
+    {
+      T y = out[-1];
+      for(long long k = 0; k < size; ++k)
+      {
+        const T x = in[k];
+        const T rising = (y * a) + x * one_minus_a;
+        const T falling = (y * r) + x * one_minus_r;
+        y = y > x ? falling : rising;
+        out[k] = y;
+      }
+    }
+
+    void smooth(const double* in, double* out, long long size, double a, double r, double one_minus_a, double one_minus_r)
+    {
+      SampleLoops::smooth(in, out, size, a, r, one_minus_a, one_minus_r);
+    }
+  }
+
   template<typename T>
   AttackReleaseFilter<T>::AttackReleaseFilter(int nb_channels)
   : TypedBaseFilter<T>(nb_channels, nb_channels),
@@ -64,19 +90,7 @@ namespace Vesk
     const T one_minus_r = 1 - r;
     for(int channel = 0; channel < nb_ports; ++channel)
     {
-      const T* in = this->converted_inputs[channel];
-      T* out = this->outputs[channel];
-      T y = out[-1];
-      for(long long k = 0; k < size; ++k)
-      {
-        // Both candidates are formed exactly as the chosen one would be, y·c + x·(1 − c), and the
-        // comparison picks one: the serial chain is then one product and one sum per sample.
-        const T x = in[k];
-        const T rising = (y * a) + x * one_minus_a;
-        const T falling = (y * r) + x * one_minus_r;
-        y = y > x ? falling : rising;
-        out[k] = y;
-      }
+      smooth(this->converted_inputs[channel], this->outputs[channel], size, a, r, one_minus_a, one_minus_r);
     }
   }
 

@@ -4,11 +4,8 @@
 #include <cstdint>
 #include <stdexcept>
 
-#if defined(__SSE2__) && defined(__x86_64__)
-#include <emmintrin.h>
-#endif
-
 #include "dsp/dynamics/GainTableBuilder.h"
+#include "dsp/dynamics/SampleLoops.h"
 #include "dsp/dynamics/Truncation.h"
 
 namespace Vesk
@@ -47,29 +44,10 @@ namespace Vesk
       }
     }
 
-#if defined(__SSE2__) && defined(__x86_64__)
-    // Two samples at a time: the products and the truncations in vector registers, then two loads.
     void look_up(const double* in, double* out, long long size, double scale, const double* table, std::size_t table_length)
     {
-      const std::uint32_t length = static_cast<std::uint32_t>(table_length);
-      const __m128d vscale = _mm_set1_pd(scale);
-      const __m128d v1024 = _mm_set1_pd(1024.0);
-      long long k = 0;
-      for(; k + 2 <= size; k += 2)
-      {
-        const __m128d v = _mm_mul_pd(_mm_mul_pd(_mm_loadu_pd(in + k), vscale), v1024);
-        const std::uint64_t both = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_cvttpd_epi32(v)));
-        const std::uint32_t i0 = entry_index(static_cast<std::int32_t>(both & 0xFFFFFFFFu), length);
-        const std::uint32_t i1 = entry_index(static_cast<std::int32_t>(both >> 32), length);
-        _mm_storeu_pd(out + k, _mm_loadh_pd(_mm_load_sd(table + i0), table + i1));
-      }
-      for(; k < size; ++k)
-      {
-        const double v = (in[k] * scale) * 1024.0;
-        out[k] = table[entry_index(truncate_to_int32(v), length)];
-      }
+      SampleLoops::look_up(in, out, size, scale, table, static_cast<std::uint32_t>(table_length) - 1);
     }
-#endif
   }
 
   template<typename T>

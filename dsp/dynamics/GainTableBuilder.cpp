@@ -1,5 +1,7 @@
 #include "dsp/dynamics/GainTableBuilder.h"
 
+#include "dsp/dynamics/ProcessorFeatures.h"
+
 #include <cmath>
 #include <vector>
 
@@ -144,28 +146,6 @@ namespace Vesk
 
 #endif
 
-    /// What the processor runs, asked once per process.
-    struct Processor
-    {
-      bool avx2 = false;
-      bool avx512 = false;
-
-      Processor()
-      {
-#if VESK_GAIN_TABLE_X86
-        __builtin_cpu_init();
-        avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-        avx512 = __builtin_cpu_supports("avx512f");
-#endif
-      }
-    };
-
-    const Processor& processor()
-    {
-      static const Processor cpu;
-      return cpu;
-    }
-
     template<typename T>
     void build(GainTableKernel kernel, T* table, T slope, T softness)
     {
@@ -212,9 +192,9 @@ namespace Vesk
     case GainTableKernel::sse2:
       return true;
     case GainTableKernel::avx2:
-      return processor().avx2;
+      return processor_features().avx2_fma;
     case GainTableKernel::avx512:
-      return processor().avx512;
+      return processor_features().avx512f;
 #endif
     default:
       return false;

@@ -4,6 +4,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "dsp/dynamics/SampleLoops.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -44,29 +46,12 @@ namespace Vesk
       return finite;
     }
 
-#if defined(__SSE2__)
     bool square_all(const double* in, double* out, long long size)
     {
-      const __m128d largest = _mm_set1_pd(std::numeric_limits<double>::max());
-      __m128d not_finite = _mm_setzero_pd();
-      long long k = 0;
-      for(; k + 2 <= size; k += 2)
-      {
-        const __m128d x = _mm_loadu_pd(in + k);
-        const __m128d t = _mm_mul_pd(x, x);
-        _mm_storeu_pd(out + k, t);
-        not_finite = _mm_or_pd(not_finite, _mm_cmpnle_pd(t, largest));
-      }
-      bool finite = _mm_movemask_pd(not_finite) == 0;
-      for(; k < size; ++k)
-      {
-        const double t = in[k] * in[k];
-        out[k] = t;
-        finite = finite && t <= std::numeric_limits<double>::max();
-      }
-      return finite;
+      return SampleLoops::square(in, out, size);
     }
 
+#if defined(__SSE2__)
     bool square_all(const float* in, float* out, long long size)
     {
       const __m128 largest = _mm_set1_ps(std::numeric_limits<float>::max());

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "dsp/dynamics/SampleLoops.h"
 #include "dsp/dynamics/Truncation.h"
 
 namespace Vesk
@@ -34,6 +35,20 @@ namespace Vesk
     inline double from_product(double product, double*)
     {
       return product;
+    }
+
+    template<typename T>
+    void scale(const T* in, double factor, T* out, long long size)
+    {
+      for(long long k = 0; k < size; ++k)
+      {
+        out[k] = from_product(factor * static_cast<double>(in[k]), out);
+      }
+    }
+
+    void scale(const double* in, double factor, double* out, long long size)
+    {
+      SampleLoops::scale(in, factor, out, size);
     }
   }
 
@@ -72,12 +87,7 @@ namespace Vesk
     const double factor = volume;
     for(int channel = 0; channel < nb_ports; ++channel)
     {
-      const T* __restrict in = this->converted_inputs[channel];
-      T* __restrict out = this->outputs[channel];
-      for(long long k = 0; k < size; ++k)
-      {
-        out[k] = from_product(factor * static_cast<double>(in[k]), out);
-      }
+      scale(this->converted_inputs[channel], factor, this->outputs[channel], size);
     }
   }
 

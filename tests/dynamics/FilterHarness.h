@@ -90,6 +90,14 @@ namespace VeskTest
     std::memcpy(&b, &value, sizeof b);
     return b;
   }
+
+  /// Bit for bit equal, except that any two NaNs match: which NaN an operation on NaNs returns
+  /// depends on the order of its operands, which C++ leaves to the compiler.
+  template<typename T>
+  bool same_sample(T a, T b)
+  {
+    return (a != a && b != b) || bits(a) == bits(b);
+  }
 }
 
 #endif

@@ -265,7 +265,7 @@ namespace
     ASSERT_EQ(out.size(), expected.size());
     for(std::size_t k = 0; k < out.size(); ++k)
     {
-      ASSERT_EQ(bits(out[k]), bits(expected[k])) << k;
+      ASSERT_TRUE(VeskTest::same_sample(out[k], expected[k])) << k;
     }
   }
 
