@@ -1,13 +1,13 @@
 #include "dsp/dynamics/GainTableBuilder.h"
 
-#include "dsp/dynamics/ProcessorFeatures.h"
-
 #include <cmath>
 #include <vector>
 
+#include "dsp/dynamics/ProcessorFeatures.h"
+
 #if defined(__x86_64__) && defined(VESK_HAVE_SLEEF)
 #define VESK_GAIN_TABLE_X86 1
-#include <immintrin.h>
+#include <emmintrin.h>
 #include <sleef.h>
 
 #include "dsp/dynamics/GainTableKernels.h"

@@ -8,7 +8,7 @@ namespace Vesk
 
   /// Ways of filling the gain table. All keep the order and precision of every product, sum,
   /// quotient and square root; they differ only in the power of ten, which the vector kernels take
-  /// from a 1-ULP vector pow instead of the C library's.
+  /// from SLEEF's vector 10^x (about 1 ULP) instead of the C library's pow(10, x).
   enum class GainTableKernel
   {
     portable, ///< one entry at a time, std::pow

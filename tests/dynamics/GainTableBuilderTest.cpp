@@ -14,8 +14,8 @@ namespace
   using VeskTest::reference_gain_table;
   using VeskTest::ulp_distance;
 
-  // The vector kernels' pow is accurate to 1 ULP and the C library's to about 0.5: together at
-  // most 2 apart. Every other step is rounded identically.
+  // SLEEF's 10^x is accurate to about 1 ULP and the C library's pow to about 0.5: together at
+  // most 2 apart (1 is what this machine shows). Every other step is rounded identically.
   constexpr long long max_ulps = 2;
 
   const char* kernel_name(GainTableKernel kernel)
