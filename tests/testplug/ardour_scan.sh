@@ -9,7 +9,7 @@ rm -rf "$cache"
 mkdir -p "$cache"
 # The scanner's libraries live beside it; its cache goes to our own folder.
 output=$(env LD_LIBRARY_PATH="$(dirname "$scanner")" XDG_CACHE_HOME="$cache" HOME="$cache" \
-  "$scanner" -f -v "$bundle" 2>&1)
+  timeout 120 "$scanner" -f -v "$bundle" 2>&1)
 status=$?
 printf '%s\n' "$output"
 

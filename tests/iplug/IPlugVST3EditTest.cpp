@@ -1,0 +1,145 @@
+// The VST 3 wrapper seen from the plug-in side: edits reported to the
+// host's component handler, context menus, and the editor controls that
+// follow host automation.
+#include "platform/iplug/IPlugVST3.h"
+
+#include "tests/host/MemoryStream.h"
+#include "tests/host/ParameterChanges.h"
+#include "tests/host/RecordingComponentHandler.h"
+#include "tests/iplug/RecordingPlug.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+using Vst3TestHost::ParameterChanges;
+using Vst3TestHost::RecordingComponentHandler;
+using Kind = RecordingComponentHandler::Kind;
+
+class TwoParamPlug : public IPlugVST3
+{
+public:
+  TwoParamPlug()
+    : IPlugVST3(2, "1-1", 1, "Two", "", "Maker", 0x10000, 1, 2, 0, false, false, false, 0)
+  {
+    GetParam(0)->DefineDoubleParameter("A", "", "", 0, 0, 10, 0.1);
+    GetParam(1)->DefineDoubleParameter("B", "", "", 0, -1, 1, 0.01);
+    GetParam(1)->SetParameterShape(2.0);
+    MakeDefaultPresetFromCurrent("-", 1);
+  }
+};
+
+// A fresh plug-in (one reference) and a handler; both released at the end.
+struct IPlugVST3EditTest : ::testing::Test
+{
+  void SetUp() override
+  {
+    plug = new TwoParamPlug();
+    ASSERT_EQ(plug->initialize(nullptr), kResultOk);
+  }
+  void TearDown() override
+  {
+    plug->terminate();
+    EXPECT_EQ(static_cast<IComponent*>(plug)->release(), 0u);
+  }
+  IEditController* controller() { return static_cast<IEditController*>(plug); }
+
+  TwoParamPlug* plug = nullptr;
+};
+} // namespace
+
+TEST_F(IPlugVST3EditTest, GuiEditReachesTheHostAsBeginPerformEnd)
+{
+  IPtr<RecordingComponentHandler> handler(new RecordingComponentHandler());
+  ASSERT_EQ(controller()->setComponentHandler(handler.get()), kResultOk);
+  plug->BeginInformHostOfParamChange(1);
+  plug->SetParameterFromGUI(1, 0.25);
+  plug->EndInformHostOfParamChange(1);
+
+  const auto events = handler->Events();
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[0].kind, Kind::kBegin);
+  EXPECT_EQ(events[1].kind, Kind::kPerform);
+  EXPECT_EQ(events[1].value, 0.25);
+  EXPECT_EQ(events[2].kind, Kind::kEnd);
+  for (const auto& e : events)
+    EXPECT_EQ(e.id, 1u);
+  EXPECT_DOUBLE_EQ(plug->GetParam(1)->Value(), -1.0 + 2.0 * 0.0625);
+}
+
+TEST_F(IPlugVST3EditTest, WithoutAHandlerEditsStayLocal)
+{
+  plug->BeginInformHostOfParamChange(0);
+  plug->SetParameterFromGUI(0, 0.5);
+  plug->EndInformHostOfParamChange(0);
+  EXPECT_EQ(plug->GetParam(0)->Value(), 5.0);
+}
+
+TEST_F(IPlugVST3EditTest, TerminateLetsGoOfTheHandler)
+{
+  IPtr<RecordingComponentHandler> handler(new RecordingComponentHandler());
+  ASSERT_EQ(controller()->setComponentHandler(handler.get()), kResultOk);
+  EXPECT_GT(handler->refCount(), 1u);
+  ASSERT_EQ(plug->terminate(), kResultOk);
+  EXPECT_EQ(handler->refCount(), 1u);
+  plug->BeginInformHostOfParamChange(0);
+  EXPECT_TRUE(handler->Events().empty());
+  ASSERT_EQ(plug->initialize(nullptr), kResultOk);
+}
+
+TEST_F(IPlugVST3EditTest, ContextMenuNeedsTheHostsMenusAndAnOpenView)
+{
+  IPtr<RecordingComponentHandler> plain(new RecordingComponentHandler(false));
+  ASSERT_EQ(controller()->setComponentHandler(plain.get()), kResultOk);
+  EXPECT_FALSE(plug->PopupHostContextMenuForParam(0, 10, 20));
+  EXPECT_TRUE(plain->Events().empty());
+
+  // The host offers menus, but no view is open to ask from.
+  IPtr<RecordingComponentHandler> menus(new RecordingComponentHandler(true));
+  ASSERT_EQ(controller()->setComponentHandler(menus.get()), kResultOk);
+  EXPECT_FALSE(plug->PopupHostContextMenuForParam(0, 10, 20));
+  EXPECT_FALSE(plug->PopupHostContextMenuForParam(5, 10, 20));
+}
+
+TEST_F(IPlugVST3EditTest, AutomationMovesTheEditorControl)
+{
+  bool alive = false;
+  auto* graphics = new RecordingGraphics(&alive, &plug->InstanceLock);
+  plug->AttachEditorGraphics(graphics);
+  graphics->pushed.clear();
+
+  IPtr<ParameterChanges> changes(new ParameterChanges());
+  changes->AddPoint(1, 0, 0.3);
+  changes->AddPoint(1, 4, 0.6);
+  changes->AddPoint(0, 0, 2.0); // capped: the control shows the top
+  ProcessData data{};
+  data.symbolicSampleSize = kSample32;
+  data.inputParameterChanges = changes.get();
+  ASSERT_EQ(plug->process(data), kResultOk);
+
+  ASSERT_EQ(graphics->pushed.size(), 2u);
+  EXPECT_EQ(graphics->pushed[0].first, 1);
+  EXPECT_DOUBLE_EQ(graphics->pushed[0].second, 0.6);
+  EXPECT_EQ(graphics->pushed[1].first, 0);
+  EXPECT_EQ(graphics->pushed[1].second, 1.0);
+  EXPECT_FALSE(graphics->pushedUnlocked);
+}
+
+TEST_F(IPlugVST3EditTest, StateRestoreRefreshesTheEditorControls)
+{
+  bool alive = false;
+  auto* graphics = new RecordingGraphics(&alive);
+  plug->AttachEditorGraphics(graphics);
+  graphics->pushed.clear();
+  ByteChunk chunk;
+  chunk.PutDouble(5.0);
+  chunk.PutDouble(0.0);
+  chunk.PutInt32(0);
+  IPtr<Vst3TestHost::MemoryStream> stream(
+    new Vst3TestHost::MemoryStream(std::vector<uint8_t>(chunk.Data(), chunk.Data() + chunk.Size())));
+  ASSERT_EQ(controller()->setState(stream.get()), kResultOk);
+  ASSERT_EQ(graphics->pushed.size(), 2u);
+  EXPECT_DOUBLE_EQ(graphics->pushed[0].second, 0.5);
+}
