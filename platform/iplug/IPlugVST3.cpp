@@ -1,5 +1,8 @@
 #include "platform/iplug/IPlugVST3.h"
 
+#include "platform/vst3/Guard.h"
+
+#include <cstdio>
 #include <cstring>
 
 #if __has_include("platform/iplug/graphics/EditorView.h")
@@ -15,6 +18,7 @@ IPlugVST3::IPlugVST3(int nParams, const char* channelIOStr, int nPresets, const 
                      int latency, bool plugDoesMidi, bool plugDoesChunks, bool plugIsInst, int plugScChans)
   : IPlugBase(nParams, channelIOStr, nPresets, effectName, productName, mfrName, vendorVersion, uniqueID, mfrID,
               latency, plugDoesMidi, plugDoesChunks, plugIsInst, plugScChans)
+  , mEditing(static_cast<size_t>(NParams()), false)
 {
   AllocateBuffers(GetBlockSize(), &mBridge);
 }
@@ -135,20 +139,41 @@ IPlugView* IPlugVST3::createView(FIDString name)
 
 void IPlugVST3::BeginInformHostOfParamChange(int idx)
 {
+  if (!GetParam(idx))
+    return;
+  if (mEditing[static_cast<size_t>(idx)])
+    GestureFault("beginEdit inside a gesture", idx);
+  mEditing[static_cast<size_t>(idx)] = true;
   if (IComponentHandler* handler = getComponentHandler())
     handler->beginEdit(static_cast<ParamID>(idx));
 }
 
 void IPlugVST3::InformHostOfParamChange(int idx, double normalizedValue)
 {
+  if (!GetParam(idx))
+    return;
+  if (!mEditing[static_cast<size_t>(idx)])
+    GestureFault("performEdit outside a gesture", idx);
   if (IComponentHandler* handler = getComponentHandler())
     handler->performEdit(static_cast<ParamID>(idx), normalizedValue);
 }
 
 void IPlugVST3::EndInformHostOfParamChange(int idx)
 {
+  if (!GetParam(idx))
+    return;
+  if (!mEditing[static_cast<size_t>(idx)])
+    GestureFault("endEdit outside a gesture", idx);
+  mEditing[static_cast<size_t>(idx)] = false;
   if (IComponentHandler* handler = getComponentHandler())
     handler->endEdit(static_cast<ParamID>(idx));
+}
+
+void IPlugVST3::GestureFault(const char* what, int idx) const
+{
+  char message[96];
+  std::snprintf(message, sizeof message, "%s (parameter %d)", what, idx);
+  guardFailed(message, __FILE__, __LINE__);
 }
 
 bool IPlugVST3::PopupHostContextMenuForParam(int idx, int x, int y)

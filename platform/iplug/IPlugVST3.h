@@ -6,6 +6,8 @@
 #include "platform/vst3/IUnitInfo.h"
 #include "platform/vst3/SingleComponentEffect.h"
 
+#include <vector>
+
 // The VST 3 face of a plug-in: one object that is the component, the audio
 // processor, the edit controller and the unit info, built on IPlugBase.
 //
@@ -138,7 +140,10 @@ public:
                                                    Steinberg::IBStream* data) override;
 
   // --- Edits reported to the host (IPlugBase) ----------------------------------
-  // beginEdit / performEdit / endEdit on the host's component handler.
+  // beginEdit / performEdit / endEdit on the host's component handler, for
+  // parameters 0..NParams()-1. Gestures are checked: a second begin, a
+  // change or an end outside a gesture is reported as a guard failure
+  // (and still passed on).
   void BeginInformHostOfParamChange(int idx) override;
   void InformHostOfParamChange(int idx, double normalizedValue) override;
   void EndInformHostOfParamChange(int idx) override;
@@ -167,8 +172,14 @@ private:
   // Buffers for `maxFrames`, all declared channels. [main thread; allocates]
   void AllocateBuffers(int maxFrames, AudioBridge* bridge) const;
 
+  // Records a gesture fault of parameter `idx`.
+  void GestureFault(const char* what, int idx) const;
+
   AudioBridge mBridge;
   bool mBusesDeclared = false;
+
+  // Per parameter: whether an edit gesture is open. [main thread]
+  std::vector<bool> mEditing;
 
   // The view last handed to the host: the requester of context menus. Not
   // owned; the host keeps it alive while the editor is open.

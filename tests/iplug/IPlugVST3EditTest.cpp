@@ -8,7 +8,12 @@
 #include "tests/host/RecordingComponentHandler.h"
 #include "tests/iplug/RecordingPlug.h"
 
+#include "platform/vst3/Guard.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -31,11 +36,22 @@ public:
   }
 };
 
-// A fresh plug-in (one reference) and a handler; both released at the end.
+std::vector<std::string> gGuardFailures;
+
+void RecordGuard(const char* condition, const char* /*file*/, int /*line*/)
+{
+  gGuardFailures.push_back(condition);
+}
+
+// A fresh plug-in (one reference) with guard failures recorded; released at
+// the end.
 struct IPlugVST3EditTest : ::testing::Test
 {
   void SetUp() override
   {
+    gGuardFailures.clear();
+    previousHook = setGuardHook(RecordGuard);
+    setGuardQuiet(true);
     plug = new TwoParamPlug();
     ASSERT_EQ(plug->initialize(nullptr), kResultOk);
   }
@@ -43,7 +59,10 @@ struct IPlugVST3EditTest : ::testing::Test
   {
     plug->terminate();
     EXPECT_EQ(static_cast<IComponent*>(plug)->release(), 0u);
+    setGuardHook(previousHook);
+    setGuardQuiet(false);
   }
+  GuardHook previousHook = nullptr;
   IEditController* controller() { return static_cast<IEditController*>(plug); }
 
   TwoParamPlug* plug = nullptr;
@@ -67,6 +86,33 @@ TEST_F(IPlugVST3EditTest, GuiEditReachesTheHostAsBeginPerformEnd)
   for (const auto& e : events)
     EXPECT_EQ(e.id, 1u);
   EXPECT_DOUBLE_EQ(plug->GetParam(1)->Value(), -1.0 + 2.0 * 0.0625);
+  EXPECT_TRUE(gGuardFailures.empty());
+}
+
+TEST_F(IPlugVST3EditTest, UnpairedGesturesAreReportedAndStillPassedOn)
+{
+  IPtr<RecordingComponentHandler> handler(new RecordingComponentHandler());
+  ASSERT_EQ(controller()->setComponentHandler(handler.get()), kResultOk);
+  plug->SetParameterFromGUI(0, 0.5); // no begin
+  plug->BeginInformHostOfParamChange(0);
+  plug->BeginInformHostOfParamChange(0); // twice
+  plug->EndInformHostOfParamChange(0);
+  plug->EndInformHostOfParamChange(0); // no gesture left
+  ASSERT_EQ(gGuardFailures.size(), 3u);
+  EXPECT_NE(gGuardFailures[0].find("performEdit outside"), std::string::npos);
+  EXPECT_NE(gGuardFailures[1].find("beginEdit inside"), std::string::npos);
+  EXPECT_NE(gGuardFailures[2].find("endEdit outside"), std::string::npos);
+  EXPECT_EQ(handler->Events().size(), 5u);
+}
+
+TEST_F(IPlugVST3EditTest, EditsOfUnknownParametersAreNotPassedOn)
+{
+  IPtr<RecordingComponentHandler> handler(new RecordingComponentHandler());
+  ASSERT_EQ(controller()->setComponentHandler(handler.get()), kResultOk);
+  plug->BeginInformHostOfParamChange(2);
+  plug->InformHostOfParamChange(-1, 0.5);
+  plug->EndInformHostOfParamChange(2);
+  EXPECT_TRUE(handler->Events().empty());
 }
 
 TEST_F(IPlugVST3EditTest, WithoutAHandlerEditsStayLocal)
