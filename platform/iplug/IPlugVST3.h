@@ -15,9 +15,9 @@
 // - one audio input bus "Main Input" and one audio output bus "Output",
 //   main, active by default, with NInChannels()/NOutChannels() channels;
 // - parameters in this order: "Preset" (ID kPresetParamId, program change,
-//   NPresets() steps), "Bypass" (ID kBypassParamId, automatable, the bypass
-//   flag, one step), then parameter i of IPlugBase with ID i, its name,
-//   label, normalised default, no steps, automatable;
+//   NPresets() steps), "Bypass" (ID kBypassParamId, an automatable list of
+//   two entries flagged as the bypass), then parameter i of IPlugBase with
+//   ID i, its name, label, normalised default, no steps, automatable;
 // - the edit-controller state: every parameter value as a little-endian
 //   binary64, then the bypass flag as a little-endian int32 (1 or 0); the
 //   component state is not implemented;

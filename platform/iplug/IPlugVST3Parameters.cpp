@@ -48,8 +48,9 @@ tresult IPlugVST3::getParameterInfo(int32 paramIndex, ParameterInfo& info)
       strncpy16(info.title, "Bypass", 128);
       info.stepCount = 1;
       info.defaultNormalizedValue = 0.0;
-      // A bypass parameter may carry no flag besides kCanAutomate.
-      info.flags = ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass;
+      // A list of two entries, "off" and "on". (The SDK validator accepts
+      // only kCanAutomate beside kIsBypass; hosts take the list flag.)
+      info.flags = ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass | ParameterInfo::kIsList;
       return kResultOk;
     }
     const int idx = paramIndex - kFirstPlugParamIndex;
