@@ -54,6 +54,9 @@ tresult IPlugVST3::setupProcessing(ProcessSetup& setup)
     // before it is stored.
     if (!std::isfinite(setup.sampleRate) || setup.sampleRate < kMinSampleRate)
       return kInvalidArgument;
+    // The filters take the rate as a 32-bit integer.
+    if (setup.sampleRate >= 2147483648.0)
+      return kInvalidArgument;
     if (setup.symbolicSampleSize != kSample32 && setup.symbolicSampleSize != kSample64)
       return kInvalidArgument;
 
