@@ -79,7 +79,6 @@ tresult IPlugVST3::terminate()
 {
   try
   {
-    mView = nullptr;
     return SingleComponentEffect::terminate();
   }
   catch (...)
@@ -123,10 +122,7 @@ IPlugView* IPlugVST3::createView(FIDString name)
     if (!name || std::strcmp(name, ViewType::kEditor) != 0 || !GetGUI())
       return nullptr;
 #ifdef IPLUG_HAS_EDITOR_VIEW
-    IPlugView* view = CreateEditorView(this, GetGUI());
-    if (view)
-      mView = view;
-    return view;
+    return CreateEditorView(this, GetGUI());
 #else
     return nullptr;
 #endif
@@ -178,11 +174,17 @@ void IPlugVST3::GestureFault(const char* what, int idx) const
 
 bool IPlugVST3::PopupHostContextMenuForParam(int idx, int x, int y)
 {
+  // The host wants the view that asks: the editor's open view.
+  IPlugView* view = nullptr;
+#ifdef IPLUG_HAS_EDITOR_VIEW
+  if (GetGUI())
+    view = GetEditorView(GetGUI());
+#endif
   IComponentHandler3* handler = getComponentHandler3();
-  if (!handler || !mView || !GetParam(idx))
+  if (!handler || !view || !GetParam(idx))
     return false;
   const ParamID id = static_cast<ParamID>(idx);
-  IContextMenu* menu = handler->createContextMenu(mView, &id);
+  IContextMenu* menu = handler->createContextMenu(view, &id);
   if (!menu)
     return false;
   menu->popup(x, y);

@@ -180,8 +180,4 @@ private:
 
   // Per parameter: whether an edit gesture is open. [main thread]
   std::vector<bool> mEditing;
-
-  // The view last handed to the host: the requester of context menus. Not
-  // owned; the host keeps it alive while the editor is open.
-  Steinberg::IPlugView* mView = nullptr;
 };
