@@ -153,7 +153,8 @@ TEST_P(UnusableRateTest, IsRefusedAndChangesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, UnusableRateTest,
-                         ::testing::Values(0.0, -44100.0, 1.0, 1.999, std::numeric_limits<double>::quiet_NaN(),
+                         ::testing::Values(0.0, -44100.0, 1.0, 1.999, 2147483648.0, 1e300,
+                                           std::numeric_limits<double>::quiet_NaN(),
                                            std::numeric_limits<double>::infinity(),
                                            -std::numeric_limits<double>::infinity()));
 
