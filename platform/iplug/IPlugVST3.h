@@ -73,9 +73,10 @@ public:
   Steinberg::tresult canProcessSampleSize(Steinberg::int32 symbolicSampleSize) override;
   Steinberg::uint32 getLatencySamples() override;
   // Stores rate and block size, clears the bypass flag, resizes the audio
-  // buffers and calls ResetFilterChain. A rate that is not finite or below
-  // kMinSampleRate, or an unknown sample size, is refused with
-  // kInvalidArgument and changes nothing. [main thread]
+  // buffers and calls ResetFilterChain, under InstanceLock. A rate that is
+  // not finite, below kMinSampleRate or beyond the 32-bit integer range, or
+  // an unknown sample size, is refused with kInvalidArgument and changes
+  // nothing. [main thread]
   Steinberg::tresult setupProcessing(Steinberg::Vst::ProcessSetup& setup) override;
   Steinberg::tresult setProcessing(Steinberg::TBool state) override;
   // Under InstanceLock: the last point of each changed parameter's queue,
