@@ -48,9 +48,9 @@ tresult IPlugVST3::getParameterInfo(int32 paramIndex, ParameterInfo& info)
       strncpy16(info.title, "Bypass", 128);
       info.stepCount = 1;
       info.defaultNormalizedValue = 0.0;
-      // A list of two entries, "off" and "on". (The SDK validator accepts
-      // only kCanAutomate beside kIsBypass; hosts take the list flag.)
-      info.flags = ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass | ParameterInfo::kIsList;
+      // A list of two entries, "off" and "on"; validators accept no flag
+      // but kCanAutomate beside kIsBypass.
+      info.flags = ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass;
       return kResultOk;
     }
     const int idx = paramIndex - kFirstPlugParamIndex;

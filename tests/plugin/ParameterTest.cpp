@@ -49,10 +49,10 @@ TEST_F(Parameters, PresetAndBypassComeBeforeTheSix)
 
   EXPECT_EQ(bypass.id, kBypassId);
   EXPECT_EQ(Narrow(bypass.title), "Bypass");
-  EXPECT_TRUE(bypass.flags & ParameterInfo::kIsBypass);
-  EXPECT_TRUE(bypass.flags & ParameterInfo::kIsList);
-  EXPECT_TRUE(bypass.flags & ParameterInfo::kCanAutomate);
+  EXPECT_EQ(bypass.flags, ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass);
   EXPECT_EQ(bypass.stepCount, 1);
+  String128 text{};
+  EXPECT_EQ(controller()->getParamStringByValue(kBypassId, 0.0, text), kResultFalse);
 }
 
 TEST_F(Parameters, TheSixInIndexOrder)

@@ -51,7 +51,7 @@ TEST_F(ParameterTest, PresetAndBypassComeFirst)
   EXPECT_EQ(bypass.id, kBypassId);
   EXPECT_EQ(Narrow(bypass.title), "Bypass");
   EXPECT_EQ(bypass.stepCount, 1);
-  EXPECT_EQ(bypass.flags, ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass | ParameterInfo::kIsList);
+  EXPECT_EQ(bypass.flags, ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass);
   EXPECT_EQ(bypass.defaultNormalizedValue, 0.0);
 }
 
