@@ -174,7 +174,11 @@ protected:
   PixelBuffer Screenshot()
   {
     const unsigned long window = graphics->WindowID();
-    XImage* image = window ? XGetImage(host, window, 0, 0, 438, 100, AllPlanes, ZPixmap) : nullptr;
+    // Reading a window that is not viewable yet is an X error that ends the process.
+    XWindowAttributes attributes;
+    if (!window || !XGetWindowAttributes(host, window, &attributes) || attributes.map_state != IsViewable)
+      return PixelBuffer();
+    XImage* image = XGetImage(host, window, 0, 0, 438, 100, AllPlanes, ZPixmap);
     if (!image)
       return PixelBuffer();
     PixelBuffer shot(438, 100);

@@ -71,8 +71,12 @@ protected:
   // The editor's window contents as the X server holds them, as opaque pixels.
   PixelBuffer Screenshot(unsigned long window)
   {
-    XImage* image = XGetImage(host, window, 0, 0, 438, 100, AllPlanes, ZPixmap);
     PixelBuffer shot(438, 100);
+    // Reading a window that is not viewable yet is an X error that ends the process.
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(host, window, &attributes) || attributes.map_state != IsViewable)
+      return shot;
+    XImage* image = XGetImage(host, window, 0, 0, 438, 100, AllPlanes, ZPixmap);
     if (!image)
       return shot;
     for (int y = 0; y < 100; ++y)
