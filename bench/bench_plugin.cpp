@@ -39,9 +39,12 @@ void Record(benchmark::State& state, const std::string& what, int block)
   (void)what;
 }
 
+// range(1): whether the block carries a parameter change, as most host
+// blocks with automation do.
 void PlugIn(benchmark::State& state)
 {
   const int block = static_cast<int>(state.range(0));
+  const bool automated = state.range(1) != 0;
   std::string error;
   auto module = Vst3Module::Load(VESK_BUNDLE, &error);
   if (!module)
@@ -59,7 +62,7 @@ void PlugIn(benchmark::State& state)
   // A host sends the changes of every block; here one automated parameter.
   IPtr<ParameterChanges> changes(new ParameterChanges());
   changes->AddPoint(5, 0, 0.1);
-  buffers.Data().inputParameterChanges = changes.get();
+  buffers.Data().inputParameterChanges = automated ? changes.get() : nullptr;
   for (auto _ : state)
   {
     plug->Processor()->process(buffers.Data());
@@ -87,7 +90,7 @@ void ChainAlone(benchmark::State& state)
   Record(state, "chain", block);
 }
 
-BENCHMARK(PlugIn)->Arg(64)->Arg(512);
+BENCHMARK(PlugIn)->ArgsProduct({{64, 512}, {0, 1}});
 BENCHMARK(ChainAlone)->Arg(64)->Arg(512);
 
 // Prints the framework's overhead per block as a share of the chain.
@@ -109,11 +112,14 @@ public:
     ConsoleReporter::Finalize();
     for (int block : {64, 512})
     {
-      const double plug = gNsPerSample["PlugIn/" + std::to_string(block)];
       const double chain = gNsPerSample["ChainAlone/" + std::to_string(block)];
-      if (plug > 0 && chain > 0)
-        std::printf("block %4d: plug-in %.3f ns/sample, chain %.3f ns/sample, framework overhead %.1f%%\n", block,
-                    plug, chain, 100.0 * (plug - chain) / chain);
+      for (int automated : {0, 1})
+      {
+        const double plug = gNsPerSample["PlugIn/" + std::to_string(block) + "/" + std::to_string(automated)];
+        if (plug > 0 && chain > 0)
+          std::printf("block %4d%s: plug-in %.3f ns/sample, chain %.3f ns/sample, framework overhead %.1f%%\n", block,
+                      automated ? " with a parameter change" : "", plug, chain, 100.0 * (plug - chain) / chain);
+      }
     }
   }
 };
