@@ -36,13 +36,13 @@ inline const char* ClassId()
   return cid;
 }
 
-// value = min + n^2 (max - min), capped at the maximum (no lower cap).
-inline double PlainFromNormalized(int index, double normalized)
-{
-  const Parameter& p = kParameters[index];
-  const double value = (p.maxValue - p.minValue) * (normalized * normalized) + p.minValue;
-  return value > p.maxValue ? p.maxValue : value;
-}
+// The shape exponent of every parameter.
+constexpr double kShape = 2.0;
+
+// value = min + n^shape (max - min), capped at the maximum (no lower cap).
+// n^shape is the library's pow, which is not always n * n to the last bit:
+// the exponent is read at run time so no compiler turns it into n * n.
+double PlainFromNormalized(int index, double normalized);
 
 // The six values and the bypass flag of a saved state (52 bytes, little-endian).
 struct State
