@@ -1,5 +1,7 @@
 #include "dsp/dynamics/ApplyGainFilter.h"
 
+#include <algorithm>
+
 #include "dsp/dynamics/SampleLoops.h"
 
 namespace Vesk
@@ -36,7 +38,8 @@ namespace Vesk
   template<typename T>
   void ApplyGainFilter<T>::process_impl(long long size)
   {
-    const int nb_ports = this->nb_output_ports;
+    // Each output needs its pair of inputs, which a port-count setter may have taken away.
+    const int nb_ports = std::min(this->nb_output_ports, this->nb_input_ports / 2);
     if(nb_ports <= 0 || size <= 0)
     {
       return;

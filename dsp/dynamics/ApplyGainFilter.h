@@ -17,7 +17,7 @@ namespace Vesk
     ~ApplyGainFilter() override;
 
   protected:
-    /// Forms the products of every output port.
+    /// Forms the products of every output port that has both inputs of its pair.
     void process_impl(long long size) override;
   };
 }

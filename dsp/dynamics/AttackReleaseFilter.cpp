@@ -1,5 +1,6 @@
 #include "dsp/dynamics/AttackReleaseFilter.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "dsp/dynamics/SampleLoops.h"
@@ -55,12 +56,6 @@ namespace Vesk
   }
 
   template<typename T>
-  T AttackReleaseFilter<T>::get_attack() const
-  {
-    return attack;
-  }
-
-  template<typename T>
   void AttackReleaseFilter<T>::set_release(T release)
   {
     if(release <= 0)
@@ -68,6 +63,12 @@ namespace Vesk
       throw std::out_of_range("Release factor must be strictly positive value");
     }
     this->release = release;
+  }
+
+  template<typename T>
+  T AttackReleaseFilter<T>::get_attack() const
+  {
+    return attack;
   }
 
   template<typename T>
@@ -79,7 +80,8 @@ namespace Vesk
   template<typename T>
   void AttackReleaseFilter<T>::process_impl(long long size)
   {
-    const int nb_ports = this->nb_input_ports;
+    // Equal counts unless a port-count setter changed one side; never touch a missing port.
+    const int nb_ports = std::min(this->nb_input_ports, this->nb_output_ports);
     if(nb_ports <= 0 || size <= 0)
     {
       return;

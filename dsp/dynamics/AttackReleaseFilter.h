@@ -25,13 +25,14 @@ namespace Vesk
 
     /// Throws std::out_of_range unless attack > 0 (NaN is kept); no upper bound.
     void set_attack(T attack);
-    T get_attack() const;
     /// Throws std::out_of_range unless release > 0 (NaN is kept); no upper bound.
     void set_release(T release);
+    T get_attack() const;
     T get_release() const;
 
   protected:
-    /// Runs the recursion over every channel, continuing from the previous block's last output.
+    /// Runs the recursion over every channel, continuing from the previous block's last output;
+    /// with unequal port counts only the ports present on both sides.
     void process_impl(long long size) override;
   };
 }

@@ -50,7 +50,8 @@ namespace Vesk
     T get_softness() const;
 
   protected:
-    /// Looks up the gain of every input sample.
+    /// Looks up the gain of every input sample; with unequal port counts only the ports present
+    /// on both sides.
     void process_impl(long long size) override;
   };
 }

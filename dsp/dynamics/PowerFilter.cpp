@@ -1,5 +1,6 @@
 #include "dsp/dynamics/PowerFilter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -122,7 +123,8 @@ namespace Vesk
   template<typename T>
   void PowerFilter<T>::process_impl(long long size)
   {
-    const int nb_ports = this->nb_input_ports;
+    // Equal counts unless a port-count setter changed one side; never touch a missing port.
+    const int nb_ports = std::min(this->nb_input_ports, this->nb_output_ports);
     if(nb_ports <= 0 || size <= 0)
     {
       return;

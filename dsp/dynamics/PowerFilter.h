@@ -25,7 +25,8 @@ namespace Vesk
     T get_memory() const;
 
   protected:
-    /// Runs the recursion over every channel, continuing from the previous block's last output.
+    /// Runs the recursion over every channel, continuing from the previous block's last output;
+    /// with unequal port counts only the ports present on both sides.
     void process_impl(long long size) override;
   };
 }

@@ -1,5 +1,6 @@
 #include "dsp/dynamics/VolumeFilter.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "dsp/dynamics/SampleLoops.h"
@@ -42,7 +43,7 @@ namespace Vesk
     {
       for(long long k = 0; k < size; ++k)
       {
-        out[k] = from_product(factor * static_cast<double>(in[k]), out);
+        out[k] = from_product(static_cast<double>(in[k]) * factor, out);
       }
     }
 
@@ -79,7 +80,8 @@ namespace Vesk
   template<typename T>
   void VolumeFilter<T>::process_impl(long long size)
   {
-    const int nb_ports = this->nb_input_ports;
+    // Equal counts unless a port-count setter changed one side; never touch a missing port.
+    const int nb_ports = std::min(this->nb_input_ports, this->nb_output_ports);
     if(nb_ports <= 0 || size <= 0)
     {
       return;

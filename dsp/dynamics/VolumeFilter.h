@@ -26,7 +26,7 @@ namespace Vesk
     void set_volume_db(double volume_db);
 
   protected:
-    /// Scales every port.
+    /// Scales every port; with unequal port counts only the ports present on both sides.
     void process_impl(long long size) override;
   };
 }

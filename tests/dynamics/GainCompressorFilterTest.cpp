@@ -61,11 +61,11 @@ namespace
   {
     GainProbe<double> filter(1);
     filter.set_slope(2);
-    EXPECT_NEAR(filter.table()[1024], 0.999424519379280, 4e-15);
-    EXPECT_NEAR(filter.table()[10240], 0.316227674999206, 4e-15);
-    EXPECT_NEAR(filter.table()[65535], 0.125000933765680, 4e-15);
+    EXPECT_NEAR(filter.table()[1024], 0.999424519379280, 1e-15);
+    EXPECT_NEAR(filter.table()[10240], 0.316227674999206, 1e-15);
+    EXPECT_NEAR(filter.table()[65535], 0.125000933765680, 1e-15);
     filter.set_slope(4);
-    EXPECT_NEAR(filter.table()[10240], 0.177827864229434, 4e-15);
+    EXPECT_NEAR(filter.table()[10240], 0.177827864229434, 1e-15);
 
     GainProbe<float> single(1);
     single.set_slope(2);
@@ -132,12 +132,48 @@ namespace
 
   const double inf = std::numeric_limits<double>::infinity();
 
-  INSTANTIATE_TEST_SUITE_P(ThresholdOne, GainCompressorLookup,
-                           ::testing::Values(Lookup{0.0, 0}, Lookup{-0.0, 0}, Lookup{1.0, 1024}, Lookup{10.0, 10240}, Lookup{63.999, 65534},
-                                             Lookup{64.0, 65535}, Lookup{1e300, 65535}, Lookup{inf, 65535},
-                                             Lookup{std::numeric_limits<double>::quiet_NaN(), 65535}, Lookup{-0.0004, 0},
-                                             Lookup{-0.0009765625, 65535}, Lookup{-1.0, 65535}, Lookup{-inf, 65535}, Lookup{0.0009765625, 1},
-                                             Lookup{0.5, 512}, Lookup{3e9, 65535}, Lookup{-3e9, 65535}));
+  const std::vector<Lookup> lookups = {Lookup{0.0, 0}, Lookup{-0.0, 0}, Lookup{1.0, 1024}, Lookup{10.0, 10240}, Lookup{63.999, 65534},
+                                       Lookup{64.0, 65535}, Lookup{1e300, 65535}, Lookup{inf, 65535},
+                                       Lookup{std::numeric_limits<double>::quiet_NaN(), 65535}, Lookup{-0.0004, 0},
+                                       Lookup{-0.0009765625, 65535}, Lookup{-1.0, 65535}, Lookup{-inf, 65535}, Lookup{0.0009765625, 1},
+                                       Lookup{0.5, 512}, Lookup{3e9, 65535}, Lookup{-3e9, 65535}, Lookup{5e-324, 0}, Lookup{1e-40, 0}};
+
+  INSTANTIATE_TEST_SUITE_P(ThresholdOne, GainCompressorLookup, ::testing::ValuesIn(lookups));
+
+  TEST(GainCompressorFilter, EveryLookupHoldsInBlocksOfAnyLength)
+  {
+    // The same inputs as above in one block, at every offset, so each one is also looked up by the
+    // filter's vector loop and by its tail, in both precisions.
+    std::vector<Lookup> all;
+    for(const Lookup& lookup : lookups)
+    {
+      all.push_back(lookup);
+    }
+    GainProbe<double> filter(1);
+    filter.set_slope(2);
+    FilterHarness<double> harness(filter);
+    GainProbe<float> single(1);
+    single.set_slope(2);
+    FilterHarness<float> single_harness(single);
+    for(std::size_t length = 1; length <= 2 * all.size() + 3; ++length)
+    {
+      std::vector<double> in(length);
+      std::vector<float> single_in(length);
+      for(std::size_t k = 0; k < length; ++k)
+      {
+        in[k] = all[k % all.size()].input;
+        single_in[k] = static_cast<float>(in[k]);
+      }
+      const std::vector<double> out = harness.run1(in);
+      const std::vector<float> single_out = single_harness.run1(single_in);
+      for(std::size_t k = 0; k < length; ++k)
+      {
+        const int entry = all[k % all.size()].entry;
+        ASSERT_EQ(bits(out[k]), bits(filter.table()[entry])) << "length " << length << " sample " << k;
+        ASSERT_EQ(bits(single_out[k]), bits(single.table()[entry])) << "length " << length << " sample " << k;
+      }
+    }
+  }
 
   TYPED_TEST(GainCompressorFilterTyped, ThresholdRescalesTheIndexOnly)
   {

@@ -157,6 +157,66 @@ namespace
     }
   }
 
+  TYPED_TEST(PowerFilterTyped, ZeroMemoryMatchesTheRecursionOnMixedBlocks)
+  {
+    // With memory ±0 and a finite state each output is the square of its input; the filter may
+    // take that shortcut, so run it against the recursion on blocks of every awkward length whose
+    // samples include zeros of both signs, subnormals, squares that underflow or overflow, NaN and
+    // infinities, at any position, with the state carried in from blocks that ended non-finite.
+    typedef TypeParam T;
+    const T inf = std::numeric_limits<T>::infinity();
+    const T tiny = std::numeric_limits<T>::denorm_min();
+    const T root_of_min = std::sqrt(std::numeric_limits<T>::min());
+    const std::vector<T> special = {T(0), T(-0.0), tiny, -tiny, root_of_min / 4, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(),
+                                    std::sqrt(std::numeric_limits<T>::max()) * 2, inf, -inf, std::numeric_limits<T>::quiet_NaN()};
+    std::mt19937 generator(7);
+    std::uniform_real_distribution<T> level(T(-2), T(2));
+    std::uniform_int_distribution<std::size_t> pick(0, special.size() - 1);
+    std::uniform_int_distribution<int> odds(0, 15);
+    for(T memory : {T(0), T(-0.0)})
+    {
+      Vesk::PowerFilter<T> filter(1);
+      filter.set_memory(memory);
+      FilterHarness<T> harness(filter);
+      T y = 0;
+      for(std::size_t length : {1u, 2u, 3u, 0u, 5u, 7u, 1u, 4u, 8u, 9u, 16u, 17u, 31u, 64u, 127u, 3u, 1u, 33u})
+      {
+        for(int repeat = 0; repeat < 6; ++repeat)
+        {
+          std::vector<T> input(length);
+          for(T& x : input)
+          {
+            x = odds(generator) == 0 ? special[pick(generator)] : level(generator);
+          }
+          // Now and then a block of finite inputs only, so a non-finite state meets the shortcut's test.
+          if(repeat % 3 == 2)
+          {
+            for(T& x : input)
+            {
+              x = std::isfinite(x) ? x : T(0.5);
+            }
+          }
+          // Now and then a fresh state, so the shortcut is taken again after a poisoned stretch.
+          if(repeat == 4)
+          {
+            filter.set_nb_output_ports(1);
+            y = 0;
+          }
+          const std::vector<T> out = harness.run1(input);
+          const std::vector<T> expected = expected_power(input, memory, y);
+          for(std::size_t k = 0; k < length; ++k)
+          {
+            ASSERT_TRUE(VeskTest::same_sample(out[k], expected[k])) << "memory " << memory << " length " << length << " sample " << k << ": " << out[k] << " vs " << expected[k];
+          }
+          if(length > 0)
+          {
+            y = expected.back();
+          }
+        }
+      }
+    }
+  }
+
   TYPED_TEST(PowerFilterTyped, SetMemoryRejectsValuesOutsideZeroToOne)
   {
     typedef TypeParam T;

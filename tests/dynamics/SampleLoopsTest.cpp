@@ -172,21 +172,26 @@ namespace
             in[k] = in[k - 1];
           }
         }
-        std::vector<double> buffer(n + 2, -7.0);
-        buffer[0] = 0.5;
-        GetParam().smooth(in.data(), buffer.data() + 1, static_cast<long long>(n), c.attack, c.release, 1 - c.attack, 1 - c.release);
-        double y = 0.5;
-        for(std::size_t k = 0; k < n; ++k)
+        // The previous output may be anything a block can end on, non-finite values included.
+        for(double start : {0.5, std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                            std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::denorm_min()})
         {
-          const double x = in[k];
-          const double coefficient = y > x ? c.release : c.attack;
-          const double t = 1 - coefficient;
-          const double u = x * t;
-          y = y * coefficient + u;
-          ASSERT_TRUE(VeskTest::same_sample(buffer[k + 1], y)) << buffer[k + 1] << " vs " << y << "length " << n << " sample " << k << " attack " << c.attack;
+          std::vector<double> buffer(n + 2, -7.0);
+          buffer[0] = start;
+          GetParam().smooth(in.data(), buffer.data() + 1, static_cast<long long>(n), c.attack, c.release, 1 - c.attack, 1 - c.release);
+          double y = start;
+          for(std::size_t k = 0; k < n; ++k)
+          {
+            const double x = in[k];
+            const double coefficient = y > x ? c.release : c.attack;
+            const double t = 1 - coefficient;
+            const double u = x * t;
+            y = y * coefficient + u;
+            ASSERT_TRUE(VeskTest::same_sample(buffer[k + 1], y)) << buffer[k + 1] << " vs " << y << "length " << n << " sample " << k << " attack " << c.attack << " start " << start;
+          }
+          EXPECT_EQ(buffer[n + 1], -7.0);
+          EXPECT_TRUE(VeskTest::same_sample(buffer[0], start));
         }
-        EXPECT_EQ(buffer[n + 1], -7.0);
-        EXPECT_EQ(buffer[0], 0.5);
       }
     }
   }
