@@ -1,9 +1,13 @@
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <stdexcept>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "dsp/core/InPointerFilter.h"
+#include "dsp/core/OutPointerFilter.h"
 #include "tests/core/ProbeFilter.h"
 
 namespace
@@ -185,6 +189,28 @@ namespace
       EXPECT_EQ(source.get_output_array(1)[1], 20);
       EXPECT_EQ(source.get_output_array(2)[0], 0);
       EXPECT_EQ(source.get_output_array(2)[1], 0);
+    }
+  }
+
+  TEST(PointerSource, SamplesPassBitForBitIntoTheSinkInBothLayouts)
+  {
+    // Signed zeros, a NaN with a payload, a subnormal and an infinity, through source and sink of
+    // the same type: nothing converts, so every bit pattern arrives unchanged.
+    std::uint64_t payload = 0x7ff80000000abcdeULL;
+    double nan_with_payload;
+    std::memcpy(&nan_with_payload, &payload, sizeof payload);
+    const std::vector<double> values = {-0.0, nan_with_payload, std::numeric_limits<double>::denorm_min(), -std::numeric_limits<double>::infinity(), 0.0, -1.5};
+    for(bool interleaved : {false, true})
+    {
+      Vesk::InPointerFilter<double> source(values.data(), interleaved ? 3 : 2, interleaved ? 2 : 3, interleaved);
+      std::vector<double> array(values.size(), 7.0);
+      Vesk::OutPointerFilter<double> sink(array.data(), interleaved ? 3 : 2, interleaved ? 2 : 3, interleaved);
+      sink.set_input_port(0, &source, 0);
+      sink.set_input_port(1, &source, 1);
+      set_rates(source, 1);
+      set_rates(sink, 1);
+      sink.process(3);
+      EXPECT_EQ(std::memcmp(array.data(), values.data(), values.size() * sizeof(double)), 0) << (interleaved ? "interleaved" : "planar");
     }
   }
 
