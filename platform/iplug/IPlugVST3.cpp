@@ -5,10 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#if __has_include("platform/iplug/graphics/EditorView.h")
 #include "platform/iplug/graphics/EditorView.h"
-#define IPLUG_HAS_EDITOR_VIEW 1
-#endif
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -121,11 +118,7 @@ IPlugView* IPlugVST3::createView(FIDString name)
   {
     if (!name || std::strcmp(name, ViewType::kEditor) != 0 || !GetGUI())
       return nullptr;
-#ifdef IPLUG_HAS_EDITOR_VIEW
     return CreateEditorView(this, GetGUI());
-#else
-    return nullptr;
-#endif
   }
   catch (...)
   {
