@@ -9,13 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "dsp/core/InPointerFilter.h"
-#include "dsp/core/OutPointerFilter.h"
-#include "dsp/dynamics/ApplyGainFilter.h"
-#include "dsp/dynamics/AttackReleaseFilter.h"
 #include "dsp/dynamics/GainCompressorFilter.h"
-#include "dsp/dynamics/PowerFilter.h"
-#include "dsp/dynamics/VolumeFilter.h"
+#include "tests/support/LibraryChain.h"
 
 // Each benchmark here times two things in alternating batches within one loop, so that both
 // see the same machine: on a shared machine the speed drifts, and a ratio of two separately
@@ -61,42 +56,23 @@ namespace
   public:
     Chain()
     {
-      power.set_input_port(0, &source, 0);
-      gain.set_input_port(0, &power, 0);
-      smoother.set_input_port(0, &gain, 0);
-      multiplier.set_input_port(0, &smoother, 0);
-      multiplier.set_input_port(1, &source, 0);
-      volume.set_input_port(0, &multiplier, 0);
-      sink.set_input_port(0, &volume, 0);
-      for(Vesk::BaseFilter* filter : std::vector<Vesk::BaseFilter*>{&source, &power, &smoother, &gain, &multiplier, &volume, &sink})
-      {
-        filter->set_input_sampling_rate(rate);
-        filter->set_output_sampling_rate(rate);
-      }
-      power.set_memory(std::exp(rate * -1000.0));
-      smoother.set_release(pole(10.0));
-      smoother.set_attack(pole(100.0));
-      gain.set_threshold(std::pow(10.0, -20.0 / 10.0));
-      gain.set_slope(4.0);
-      gain.set_softness(0.01);
-      volume.set_volume_db(6.0);
+      chain.set_sampling_rate(rate);
+      chain.power.set_memory(std::exp(rate * -1000.0));
+      chain.smoother.set_release(pole(10.0));
+      chain.smoother.set_attack(pole(100.0));
+      chain.gain.set_threshold(std::pow(10.0, -20.0 / 10.0));
+      chain.gain.set_slope(4.0);
+      chain.gain.set_softness(0.01);
+      chain.volume.set_volume_db(6.0);
     }
 
     void run(const double* input, double* output, long long block)
     {
-      source.set_pointer(input, block);
-      sink.set_pointer(output, block);
-      sink.process(block);
+      chain.process(input, output, block);
     }
 
   private:
-    Vesk::InPointerFilter<double> source{nullptr, 1, 0, false};
-    Vesk::PowerFilter<double> power{1};
-    Vesk::AttackReleaseFilter<double> smoother{1};
-    Vesk::GainCompressorFilter<double> gain{1};
-    Vesk::ApplyGainFilter<double> multiplier{1};
-    Vesk::VolumeFilter<double> volume{1};
-    Vesk::OutPointerFilter<double> sink{nullptr, 1, 0, false};
+    VeskTest::LibraryChain chain;
   };
 
   /// The floor: the smoother's recursion alone as a plain one-pole loop, y = y·c + x·(1 − c).

@@ -5,13 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "dsp/core/InPointerFilter.h"
-#include "dsp/core/OutPointerFilter.h"
-#include "dsp/dynamics/ApplyGainFilter.h"
-#include "dsp/dynamics/AttackReleaseFilter.h"
 #include "dsp/dynamics/GainCompressorFilter.h"
-#include "dsp/dynamics/PowerFilter.h"
-#include "dsp/dynamics/VolumeFilter.h"
+#include "tests/support/LibraryChain.h"
 
 // Counting replacements of the global allocation functions.
 namespace
@@ -68,39 +63,18 @@ namespace
     const long long block = 256;
     std::vector<double> input(static_cast<std::size_t>(block), 0.5);
     std::vector<double> output(static_cast<std::size_t>(block));
-    Vesk::InPointerFilter<double> source(nullptr, 1, 0, false);
-    Vesk::PowerFilter<double> power(1);
-    Vesk::AttackReleaseFilter<double> smoother(1);
-    Vesk::GainCompressorFilter<double> gain(1);
-    Vesk::ApplyGainFilter<double> multiplier(1);
-    Vesk::VolumeFilter<double> volume(1);
-    Vesk::OutPointerFilter<double> sink(nullptr, 1, 0, false);
-    power.set_input_port(0, &source, 0);
-    gain.set_input_port(0, &power, 0);
-    smoother.set_input_port(0, &gain, 0);
-    multiplier.set_input_port(0, &smoother, 0);
-    multiplier.set_input_port(1, &source, 0);
-    volume.set_input_port(0, &multiplier, 0);
-    sink.set_input_port(0, &volume, 0);
-    for(Vesk::BaseFilter* filter : std::vector<Vesk::BaseFilter*>{&source, &power, &smoother, &gain, &multiplier, &volume, &sink})
-    {
-      filter->set_input_sampling_rate(48000);
-      filter->set_output_sampling_rate(48000);
-    }
-    gain.set_slope(2.0);
-    smoother.set_attack(0.99);
-    smoother.set_release(0.9);
-    source.set_pointer(input.data(), block);
-    sink.set_pointer(output.data(), block);
-    sink.process(block);
+    VeskTest::LibraryChain chain;
+    chain.set_sampling_rate(48000);
+    chain.gain.set_slope(2.0);
+    chain.smoother.set_attack(0.99);
+    chain.smoother.set_release(0.9);
+    chain.process(input.data(), output.data(), block);
 
     const long long before = allocations.load();
     for(int pass = 0; pass < 10; ++pass)
     {
-      source.set_pointer(input.data(), block);
-      sink.set_pointer(output.data(), block);
-      sink.process(block);
-      gain.set_slope(2.0 + pass);
+      chain.process(input.data(), output.data(), block);
+      chain.gain.set_slope(2.0 + pass);
     }
     EXPECT_EQ(allocations.load(), before);
   }

@@ -6,14 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "dsp/core/InPointerFilter.h"
-#include "dsp/core/OutPointerFilter.h"
-#include "dsp/dynamics/ApplyGainFilter.h"
-#include "dsp/dynamics/AttackReleaseFilter.h"
 #include "dsp/dynamics/GainCompressorFilter.h"
-#include "dsp/dynamics/PowerFilter.h"
-#include "dsp/dynamics/VolumeFilter.h"
 #include "tests/dynamics/FilterHarness.h"
+#include "tests/support/LibraryChain.h"
 
 namespace
 {
@@ -120,36 +115,18 @@ namespace
   {
     const ChainSettings s = GetParam();
     const int rate = 44100;
-    Vesk::InPointerFilter<double> source(nullptr, 1, 0, false);
-    Vesk::PowerFilter<double> power(1);
-    Vesk::AttackReleaseFilter<double> smoother(1);
-    Vesk::GainCompressorFilter<double> gain(1);
-    Vesk::ApplyGainFilter<double> multiplier(1);
-    Vesk::VolumeFilter<double> volume(1);
-    Vesk::OutPointerFilter<double> sink(nullptr, 1, 0, false);
-
-    power.set_input_port(0, &source, 0);
-    gain.set_input_port(0, &power, 0);
-    smoother.set_input_port(0, &gain, 0);
-    multiplier.set_input_port(0, &smoother, 0);
-    multiplier.set_input_port(1, &source, 0);
-    volume.set_input_port(0, &multiplier, 0);
-    sink.set_input_port(0, &volume, 0);
-    for(Vesk::BaseFilter* filter : std::vector<Vesk::BaseFilter*>{&source, &power, &smoother, &gain, &multiplier, &volume, &sink})
-    {
-      filter->set_input_sampling_rate(rate);
-      filter->set_output_sampling_rate(rate);
-    }
-    power.set_memory(s.memory);
+    VeskTest::LibraryChain chain;
+    chain.set_sampling_rate(rate);
+    chain.power.set_memory(s.memory);
     // The gain falls while the level rises: the attack time sets the release coefficient.
     const double release_coefficient = pole(s.attack_ms, rate);
     const double attack_coefficient = pole(s.release_ms, rate);
-    smoother.set_release(release_coefficient);
-    smoother.set_attack(attack_coefficient);
-    gain.set_threshold(std::pow(10.0, s.threshold_db / 10.0));
-    gain.set_slope(s.slope);
-    gain.set_softness(s.softness);
-    volume.set_volume_db(s.makeup_db);
+    chain.smoother.set_release(release_coefficient);
+    chain.smoother.set_attack(attack_coefficient);
+    chain.gain.set_threshold(std::pow(10.0, s.threshold_db / 10.0));
+    chain.gain.set_slope(s.slope);
+    chain.gain.set_softness(s.softness);
+    chain.volume.set_volume_db(s.makeup_db);
 
     const std::vector<double> input = test_signal(rate);
     std::vector<double> output(input.size(), -99.0);
@@ -159,9 +136,7 @@ namespace
     for(std::size_t b = 0; position < input.size(); ++b)
     {
       const std::size_t length = std::min(lengths[b % lengths.size()], input.size() - position);
-      source.set_pointer(input.data() + position, static_cast<long long>(length));
-      sink.set_pointer(output.data() + position, static_cast<long long>(length));
-      sink.process(static_cast<long long>(length));
+      chain.process(input.data() + position, output.data() + position, static_cast<long long>(length));
       position += length;
     }
 

@@ -1,12 +1,6 @@
 #pragma once
 
-#include "dsp/core/InPointerFilter.h"
-#include "dsp/core/OutPointerFilter.h"
-#include "dsp/dynamics/ApplyGainFilter.h"
-#include "dsp/dynamics/AttackReleaseFilter.h"
-#include "dsp/dynamics/GainCompressorFilter.h"
-#include "dsp/dynamics/PowerFilter.h"
-#include "dsp/dynamics/VolumeFilter.h"
+#include "tests/support/LibraryChain.h"
 
 // The compressor's chain built from library filters alone, with the mapping
 // from parameter values to filter settings written out here on its own, so
@@ -37,12 +31,5 @@ private:
 
   double fs;
   double values[6];
-
-  Vesk::InPointerFilter<double> source;
-  Vesk::PowerFilter<double> power;
-  Vesk::GainCompressorFilter<double> gain;
-  Vesk::AttackReleaseFilter<double> smoother;
-  Vesk::ApplyGainFilter<double> multiplier;
-  Vesk::VolumeFilter<double> volume;
-  Vesk::OutPointerFilter<double> sink;
+  VeskTest::LibraryChain chain;
 };

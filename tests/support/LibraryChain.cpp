@@ -1,0 +1,39 @@
+#include "tests/support/LibraryChain.h"
+
+namespace VeskTest
+{
+  LibraryChain::LibraryChain()
+  : source(nullptr, 1, 0, false),
+    power(1),
+    gain(1),
+    smoother(1),
+    multiplier(1),
+    volume(1),
+    sink(nullptr, 1, 0, false)
+  {
+    power.set_input_port(0, &source, 0);
+    gain.set_input_port(0, &power, 0);
+    smoother.set_input_port(0, &gain, 0);
+    multiplier.set_input_port(0, &smoother, 0);
+    multiplier.set_input_port(1, &source, 0);
+    volume.set_input_port(0, &multiplier, 0);
+    sink.set_input_port(0, &volume, 0);
+  }
+
+  void LibraryChain::set_sampling_rate(int rate)
+  {
+    Vesk::BaseFilter* const filters[] = {&source, &power, &gain, &smoother, &multiplier, &volume, &sink};
+    for(Vesk::BaseFilter* filter : filters)
+    {
+      filter->set_input_sampling_rate(rate);
+      filter->set_output_sampling_rate(rate);
+    }
+  }
+
+  void LibraryChain::process(const double* input, double* output, long long frames)
+  {
+    source.set_pointer(input, frames);
+    sink.set_pointer(output, frames);
+    sink.process(frames);
+  }
+}
