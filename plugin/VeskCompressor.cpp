@@ -62,9 +62,10 @@ void VeskCompressor::ResetFilterChain()
   const double fs = GetSampleRate();
   const int rate = static_cast<int>(fs);
 
-  Vesk::BaseFilter* const filters[] = {&inFilter,        &powerFilter,  &attackReleaseFilter, &gainCompressorFilter,
-                                       &applyGainFilter, &volumeFilter, &outFilter};
-  for (Vesk::BaseFilter* filter : filters)
+  Vesk::TypedBaseFilter<double>* const filters[] = {&inFilter,        &powerFilter,  &attackReleaseFilter,
+                                                    &gainCompressorFilter, &applyGainFilter, &volumeFilter,
+                                                    &outFilter};
+  for (Vesk::TypedBaseFilter<double>* filter : filters)
   {
     filter->set_input_sampling_rate(rate);
     filter->set_output_sampling_rate(rate);
@@ -74,9 +75,7 @@ void VeskCompressor::ResetFilterChain()
   if (GetBlockSize() > 0)
   {
     const long long frames = std::min(GetBlockSize(), IPlugVST3::kMaxBufferFrames);
-    Vesk::TypedBaseFilter<double>* const typed[] = {&inFilter,        &powerFilter,  &attackReleaseFilter, &gainCompressorFilter,
-                                                    &applyGainFilter, &volumeFilter, &outFilter};
-    for (Vesk::TypedBaseFilter<double>* filter : typed)
+    for (Vesk::TypedBaseFilter<double>* filter : filters)
       filter->reserve(frames);
   }
 
