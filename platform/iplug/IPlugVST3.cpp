@@ -168,11 +168,7 @@ void IPlugVST3::GestureFault(const char* what, int idx) const
 bool IPlugVST3::PopupHostContextMenuForParam(int idx, int x, int y)
 {
   // The host wants the view that asks: the editor's open view.
-  IPlugView* view = nullptr;
-#ifdef IPLUG_HAS_EDITOR_VIEW
-  if (GetGUI())
-    view = GetEditorView(GetGUI());
-#endif
+  IPlugView* view = GetGUI() ? GetEditorView(GetGUI()) : nullptr;
   IComponentHandler3* handler = getComponentHandler3();
   if (!handler || !view || !GetParam(idx))
     return false;
