@@ -1,8 +1,13 @@
 #include "platform/iplug/AudioBridge.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <type_traits>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 void AudioBridge::Allocate(int nIn, int nOut, int capacity)
 {
@@ -36,6 +41,44 @@ void AudioBridge::Prepare(double* const* hostIn, int nHostIn, double* const* hos
   PrepareOutputs(hostOut, nHostOut, offset);
 }
 
+namespace
+{
+// Largest input magnitude passed on: its square is still finite.
+constexpr double kMaxInput = 0x1p511;
+
+// A host sample as the plug-in may see it: NaN becomes 0 and magnitudes
+// beyond kMaxInput (infinities too) are clamped, since one non-finite square
+// would stay in a detector's history for good.
+inline double Repaired(double x)
+{
+  const double clamped = std::min(std::max(x, -kMaxInput), kMaxInput);
+  return clamped == clamped ? clamped : 0.0;
+}
+
+// Whether any of `n` samples is changed by Repaired. It runs on every
+// block, so four samples at a time: |x| <= kMaxInput fails for NaN too.
+inline bool NeedsRepair(const double* x, size_t n)
+{
+  size_t i = 0;
+  bool bad = false;
+#ifdef __SSE2__
+  const __m128d limit = _mm_set1_pd(kMaxInput);
+  const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFll));
+  __m128d a = _mm_setzero_pd();
+  __m128d b = _mm_setzero_pd();
+  for (; i + 4 <= n; i += 4)
+  {
+    a = _mm_or_pd(a, _mm_cmpnle_pd(_mm_and_pd(_mm_loadu_pd(x + i), magnitude), limit));
+    b = _mm_or_pd(b, _mm_cmpnle_pd(_mm_and_pd(_mm_loadu_pd(x + i + 2), magnitude), limit));
+  }
+  bad = _mm_movemask_pd(_mm_or_pd(a, b)) != 0;
+#endif
+  for (; i < n; ++i)
+    bad |= !(std::fabs(x[i]) <= kMaxInput);
+  return bad;
+}
+} // namespace
+
 template <typename Sample>
 void AudioBridge::PrepareInputs(Sample* const* host, int nHost, int offset, int n)
 {
@@ -46,15 +89,21 @@ void AudioBridge::PrepareInputs(Sample* const* host, int nHost, int offset, int 
     double* scratch = mInScratch[c].data();
     if constexpr (std::is_same_v<Sample, double>)
     {
-      if (channel)
+      // Passed in place unless a sample needs repair.
+      if (channel && !NeedsRepair(channel + offset, count))
       {
         mInPtrs[c] = const_cast<double*>(channel) + offset;
         continue;
       }
     }
     if (channel)
+    {
       for (size_t i = 0; i < count; ++i)
         scratch[i] = static_cast<double>(channel[static_cast<size_t>(offset) + i]);
+      if (NeedsRepair(scratch, count))
+        for (size_t i = 0; i < count; ++i)
+          scratch[i] = Repaired(scratch[i]);
+    }
     else
       std::fill(scratch, scratch + count, 0.0);
     mInPtrs[c] = scratch;

@@ -8,6 +8,9 @@
 // - 64-bit host channels are passed through in place;
 // - 32-bit host channels are converted into (and back out of) scratch
 //   buffers;
+// - input samples that are NaN reach the plug-in as 0, magnitudes beyond
+//   2^511 (infinities too) clamped to it, so no square in the plug-in
+//   overflows (64-bit channels are then copied instead of passed in place);
 // - channels the host leaves out (no bus, fewer channels, null pointers)
 //   read silence and write into a scratch buffer nobody reads.
 // So the plug-in never sees a null pointer and nothing is written outside

@@ -9,9 +9,10 @@
 //
 // Promises checked after every step: no entry point lets an exception out
 // (kInternalError); an unusable rate is refused with kInvalidArgument and
-// changes nothing; no parameter reads back NaN or leaves its range; a
-// block's output has no NaN while the input was finite (and is finite for
-// moderate input levels); nothing is written outside the channels.
+// changes nothing; no parameter reads back NaN or leaves its range; no
+// output sample is NaN, whatever the input holds (NaN and infinite samples
+// included), and output is finite for input of moderate level; nothing is
+// written outside the channels.
 #include "tests/fuzz/FuzzHost.h"
 #include "tests/fuzz/FuzzInput.h"
 #include "tests/reliability/CompressorModel.h"
@@ -158,16 +159,30 @@ private:
     return signal;
   }
 
+  // The block's input: the test signal at one of a few levels, sometimes
+  // with samples no signal holds (NaN, infinities, squares that overflow).
   void FillInput(ProcessBuffers& buffers, FuzzInput& input, int frames)
   {
+    static const double kBad[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity(), 1e200,
+                                  -std::numeric_limits<double>::max()};
     const uint8_t kind = input.U8();
-    const double level = kind < 200 ? 1.0 : kind < 220 ? 1e-300 : kind < 240 ? 1e150 : 3.0e38;
+    const double level = kind < 200 ? 1.0 : kind < 220 ? 1e-300 : kind < 235 ? 1e150 : kind < 245 ? 3.0e38 : 1.0;
     mLevel = std::max(mLevel, level);
     const size_t offset = input.U16() % kBufferFrames;
     const std::vector<double>& signal = Signal();
     for (int c = 0; c < kChannels; ++c)
       for (int i = 0; i < frames; ++i)
         buffers.SetInput(c, i, level * signal[offset + static_cast<size_t>(i) + static_cast<size_t>(c)]);
+    if (kind >= 245 && frames > 0)
+    {
+      mLevel = std::numeric_limits<double>::infinity();
+      for (uint32_t n = 1 + input.Below(3); n > 0; --n)
+      {
+        const int at = static_cast<int>(input.U16() % static_cast<uint32_t>(frames));
+        buffers.SetInput(static_cast<int>(input.Below(kChannels)), at, kBad[input.Below(5)]);
+      }
+    }
   }
 
   void AddChanges(ParameterChanges& changes, FuzzInput& input)
@@ -238,7 +253,7 @@ private:
       for (int i = 0; i < filled; ++i)
       {
         const double y = buffers.Output(c, i);
-        Check(!std::isnan(y), "an output sample is NaN for finite input");
+        Check(!std::isnan(y), "an output sample is NaN");
         if (mLevel <= 1.0)
           Check(std::isfinite(y), "an output sample is not finite for input of level 1");
       }
