@@ -18,6 +18,29 @@ namespace Vesk
       }
       return static_cast<std::size_t>(nb_ports);
     }
+
+    /// Input-side length of a block of size output samples: size × input rate ÷ output rate, the
+    /// product in 64 bits, the quotient truncated toward zero. Equal rates give size itself, the
+    /// product divided back exactly; that spares the division in a graph running at one rate.
+    inline long long scaled_size(long long size, int input_rate, int output_rate)
+    {
+      if(input_rate == output_rate)
+      {
+        return size;
+      }
+      return size * static_cast<long long>(input_rate) / static_cast<long long>(output_rate);
+    }
+
+    // The throws of a pass live out of line, so the pass itself keeps a small frame.
+    [[noreturn, gnu::noinline, gnu::cold]] void throw_zero_output_rate()
+    {
+      throw std::runtime_error("Output sampling rate is 0, must be non 0 to compute the needed size for filters processing");
+    }
+
+    [[noreturn, gnu::noinline, gnu::cold]] void throw_not_connected(int port)
+    {
+      throw std::runtime_error("Input port " + boost::lexical_cast<std::string>(static_cast<long long>(port)) + " is not connected");
+    }
   }
 
   BaseFilter::BaseFilter(int nb_input_ports, int nb_output_ports)
@@ -106,16 +129,6 @@ namespace Vesk
     return false;
   }
 
-  int BaseFilter::get_nb_input_ports() const
-  {
-    return nb_input_ports;
-  }
-
-  int BaseFilter::get_nb_output_ports() const
-  {
-    return nb_output_ports;
-  }
-
   void BaseFilter::set_input_sampling_rate(int rate)
   {
     input_sampling_rate = rate;
@@ -126,30 +139,10 @@ namespace Vesk
     setup();
   }
 
-  int BaseFilter::get_input_sampling_rate() const
-  {
-    return input_sampling_rate;
-  }
-
   void BaseFilter::set_output_sampling_rate(int rate)
   {
     output_sampling_rate = rate;
     setup();
-  }
-
-  int BaseFilter::get_output_sampling_rate() const
-  {
-    return output_sampling_rate;
-  }
-
-  int BaseFilter::get_input_delay() const
-  {
-    return input_delay;
-  }
-
-  int BaseFilter::get_output_delay() const
-  {
-    return output_delay;
   }
 
   void BaseFilter::process(long long size)
@@ -174,20 +167,19 @@ namespace Vesk
   {
     if(output_sampling_rate == 0)
     {
-      throw std::runtime_error("Output sampling rate is 0, must be non 0 to compute the needed size for filters processing");
+      throw_zero_output_rate();
     }
     if(!needs_processing)
     {
       return;
     }
-    // Product first, then a truncating division: the rates need not divide each other.
-    const long long input_size = size * static_cast<long long>(input_sampling_rate) / static_cast<long long>(output_sampling_rate);
+    const long long input_size = scaled_size(size, input_sampling_rate, output_sampling_rate);
     for(int port = 0; port < nb_input_ports; ++port)
     {
       BaseFilter* upstream = connections[port].second;
       if(upstream == nullptr)
       {
-        throw std::runtime_error("Input port " + boost::lexical_cast<std::string>(static_cast<long long>(port)) + " is not connected");
+        throw_not_connected(port);
       }
       upstream->process_conditionnally(input_size);
     }

@@ -87,6 +87,38 @@ namespace Vesk
     /// True when this filter can be reached from filter along connections (filter included).
     bool is_upstream_of(const BaseFilter* filter) const;
   };
+
+  // Inline definitions: the getters are read on every pass.
+
+  inline int BaseFilter::get_nb_input_ports() const
+  {
+    return nb_input_ports;
+  }
+
+  inline int BaseFilter::get_nb_output_ports() const
+  {
+    return nb_output_ports;
+  }
+
+  inline int BaseFilter::get_input_sampling_rate() const
+  {
+    return input_sampling_rate;
+  }
+
+  inline int BaseFilter::get_output_sampling_rate() const
+  {
+    return output_sampling_rate;
+  }
+
+  inline int BaseFilter::get_input_delay() const
+  {
+    return input_delay;
+  }
+
+  inline int BaseFilter::get_output_delay() const
+  {
+    return output_delay;
+  }
 }
 
 #endif

@@ -28,6 +28,13 @@ namespace Vesk
       return static_cast<std::size_t>(nb_ports);
     }
 
+    /// Frees a table's storage now, not when the member is destroyed.
+    template<typename Table>
+    void release(Table& table)
+    {
+      Table().swap(table);
+    }
+
     /// Releases the handles from the last port to the first.
     template<typename T>
     void release_from_last(std::vector<boost::shared_array<T> >& handles)
@@ -38,13 +45,34 @@ namespace Vesk
       }
     }
 
+    /// Moves the history of a buffer that holds the block: the delay samples that end at position
+    /// last_size, oldest first, go to -delay .. -1. The source lies last_size positions above the
+    /// destination, so a forward copy (memmove) is right also when the ranges overlap.
+    template<typename T>
+    inline void carry_history(T* start, long long last_size, long long delay)
+    {
+      if(last_size <= 0)
+      {
+        return;
+      }
+      if(delay == 1)
+      {
+        start[-1] = start[last_size - 1];
+      }
+      else if(delay > 1)
+      {
+        std::memmove(static_cast<void*>(start - delay), start + last_size - delay, static_cast<std::size_t>(delay) * sizeof(T));
+      }
+    }
+
     /// Gives a port room for size samples after delay samples of history, keeping the history:
     /// the delay samples that end at position last_size, oldest first. last_size is the length of
     /// the previous block, or 0 once the history already sits at -delay .. -1 (after an empty block),
     /// so shorter blocks and empty blocks carry the right samples.
     /// Grows the buffer only when size exceeds its capacity; size ≤ 0 allocates nothing.
+    /// Kept out of line: the usual block is handled by reuse_buffer.
     template<typename T>
-    void prepare_buffer(boost::shared_array<T>& handle, T*& pointer, long long& capacity, long long& last_size, long long size, int delay)
+    [[gnu::noinline]] void prepare_buffer(boost::shared_array<T>& handle, T*& pointer, long long& capacity, long long& last_size, long long size, int delay)
     {
       const long long d = delay > 0 ? delay : 0;
       if(capacity < size)
@@ -77,11 +105,7 @@ namespace Vesk
       else if(capacity > 0)
       {
         pointer = handle.get() + d;
-        if(d > 0 && last_size > 0)
-        {
-          // The source lies last_size positions above the destination: memmove equals a forward copy.
-          std::memmove(static_cast<void*>(pointer - d), pointer + last_size - d, static_cast<std::size_t>(d) * sizeof(T));
-        }
+        carry_history(pointer, last_size, d);
       }
       else
       {
@@ -89,6 +113,67 @@ namespace Vesk
         return;
       }
       last_size = size > 0 ? size : 0;
+    }
+
+    /// prepare_buffer for the usual block, one that fits the buffer the port already has:
+    /// inline, without an allocation test. Returns false, changing nothing, when the buffer has
+    /// to grow or the port has none; prepare_buffer then does the rest.
+    template<typename T>
+    inline bool reuse_buffer(const boost::shared_array<T>& handle, T*& pointer, long long capacity, long long& last_size, long long size, int delay)
+    {
+      if(capacity < size || capacity <= 0)
+      {
+        return false;
+      }
+      const long long d = delay > 0 ? delay : 0;
+      T* start = handle.get() + d;
+      pointer = start;
+      carry_history(start, last_size, d);
+      last_size = size > 0 ? size : 0;
+      return true;
+    }
+
+    /// reuse_buffer on the ports first, first + 1, ... of one side, for delays of at most 1, as a
+    /// loop without calls; stops at the first port whose buffer has to grow or that has none and
+    /// returns its index (count when every port was done).
+    template<typename T>
+    inline int reuse_buffers(const boost::shared_array<T>* buffers, T** pointers, const long long* capacities, long long* last_sizes, int count, long long size, int delay)
+    {
+      const long long kept = size > 0 ? size : 0;
+      for(int i = 0; i < count; ++i)
+      {
+        const long long capacity = capacities[i];
+        if(capacity < size || capacity <= 0)
+        {
+          return i;
+        }
+        if(delay == 1)
+        {
+          T* start = buffers[i].get() + 1;
+          pointers[i] = start;
+          const long long last_size = last_sizes[i];
+          if(last_size > 0)
+          {
+            start[-1] = start[last_size - 1];
+          }
+        }
+        else
+        {
+          pointers[i] = buffers[i].get();
+        }
+        last_sizes[i] = kept;
+      }
+      return count;
+    }
+
+    /// prepare_buffer on the ports first .. count - 1 of one side.
+    template<typename T>
+    [[gnu::noinline]] void prepare_buffers(boost::shared_array<T>* buffers, T** pointers, long long* capacities, long long* last_sizes, int first, int count, long long size, int delay)
+    {
+      for(int i = first; i < count; ++i)
+      {
+        prepare_buffer(buffers[i], pointers[i], capacities[i], last_sizes[i], size, delay);
+      }
     }
 
     /// Grows a port's buffer to capacity size ahead of a block, copying the delay samples of
@@ -132,6 +217,39 @@ namespace Vesk
       const From* in = static_cast<TypedBaseFilter<From>*>(upstream)->get_output_array(port);
       ConversionUtilities<From, To>::convert_array(in, out, size, 0, 1);
     }
+
+    /// An input port that cannot read its upstream in place: its own buffer is prepared, then the
+    /// upstream's block is converted into it by the upstream's type code (nothing for an unknown code).
+    /// Out of line: in-place reading, the usual case, stays a short loop.
+    template<typename T>
+    [[gnu::noinline]] void convert_into_own_buffer(boost::shared_array<T>& handle, T*& pointer, long long& capacity, long long& last_size, long long size, int delay, BaseFilter* upstream, int port)
+    {
+      if(!reuse_buffer(handle, pointer, capacity, last_size, size, delay))
+      {
+        prepare_buffer(handle, pointer, capacity, last_size, size, delay);
+      }
+      T* out = pointer;
+      switch(upstream->get_type())
+      {
+      case 0:
+        convert_from<short>(upstream, port, out, size);
+        break;
+      case 1:
+        convert_from<int>(upstream, port, out, size);
+        break;
+      case 2:
+        convert_from<long long>(upstream, port, out, size);
+        break;
+      case 3:
+        convert_from<float>(upstream, port, out, size);
+        break;
+      case 4:
+        convert_from<double>(upstream, port, out, size);
+        break;
+      default:
+        break;
+      }
+    }
   }
 
   template<typename T>
@@ -151,8 +269,18 @@ namespace Vesk
   template<typename T>
   TypedBaseFilter<T>::~TypedBaseFilter()
   {
+    // Every table in reverse declaration order, the handles of each from the last port to the
+    // first; the base's connection table goes after them.
+    release(output_last_sizes);
+    release(converted_input_last_sizes);
+    release(output_capacities);
+    release(outputs);
     release_from_last(output_buffers);
+    release(output_buffers);
+    release(converted_input_capacities);
+    release(converted_inputs);
     release_from_last(converted_input_buffers);
+    release(converted_input_buffers);
   }
 
   template<typename T>
@@ -247,29 +375,10 @@ namespace Vesk
       if(upstream->get_output_delay() >= input_delay && upstream->get_type() == get_type())
       {
         converted_inputs[i] = static_cast<TypedBaseFilter<T>*>(upstream)->get_output_array(port);
-        continue;
       }
-      prepare_buffer(converted_input_buffers[i], converted_inputs[i], converted_input_capacities[i], converted_input_last_sizes[i], size, input_delay);
-      T* out = converted_inputs[i];
-      switch(upstream->get_type())
+      else
       {
-      case 0:
-        convert_from<short>(upstream, port, out, size);
-        break;
-      case 1:
-        convert_from<int>(upstream, port, out, size);
-        break;
-      case 2:
-        convert_from<long long>(upstream, port, out, size);
-        break;
-      case 3:
-        convert_from<float>(upstream, port, out, size);
-        break;
-      case 4:
-        convert_from<double>(upstream, port, out, size);
-        break;
-      default:
-        break;
+        convert_into_own_buffer(converted_input_buffers[i], converted_inputs[i], converted_input_capacities[i], converted_input_last_sizes[i], size, input_delay, upstream, port);
       }
     }
   }
@@ -277,10 +386,22 @@ namespace Vesk
   template<typename T>
   void TypedBaseFilter<T>::prepare_outputs(long long size)
   {
-    for(int i = 0; i < nb_output_ports; ++i)
+    const int count = nb_output_ports;
+    const int delay = output_delay;
+    boost::shared_array<T>* const buffers = output_buffers.data();
+    T** const pointers = outputs.data();
+    long long* const capacities = output_capacities.data();
+    long long* const last_sizes = output_last_sizes.data();
+    int first = 0;
+    if(delay <= 1)
     {
-      prepare_buffer(output_buffers[i], outputs[i], output_capacities[i], output_last_sizes[i], size, output_delay);
+      first = reuse_buffers(buffers, pointers, capacities, last_sizes, count, size, delay);
+      if(first == count)
+      {
+        return;
+      }
     }
+    prepare_buffers(buffers, pointers, capacities, last_sizes, first, count, size, delay);
   }
 
   template class TypedBaseFilter<short>;

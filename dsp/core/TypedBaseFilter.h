@@ -43,7 +43,8 @@ namespace Vesk
     /// Creates the node with the given port counts; no sample buffer is allocated yet.
     /// A negative count throws std::length_error.
     TypedBaseFilter(int nb_input_ports, int nb_output_ports);
-    /// Frees every buffer; connected filters are not touched.
+    /// Frees the port tables in reverse declaration order, each handle table from the last port to
+    /// the first (which frees the buffers); connected filters are not touched.
     ~TypedBaseFilter() override;
 
     /// Sets the input port count; every input port starts again without a buffer.

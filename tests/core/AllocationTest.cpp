@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -10,10 +11,29 @@
 #include "dsp/core/TypedBaseFilter.h"
 #include "tests/core/ProbeFilter.h"
 
-// Counting replacements of the global allocation functions.
+// Counting replacements of the global allocation functions; they also log the addresses freed
+// while a test asks for it.
 namespace
 {
   std::atomic<long long> allocations{0};
+
+  const std::size_t free_log_capacity = 256;
+  void* free_log[free_log_capacity];
+  std::atomic<std::size_t> free_log_size{0};
+  std::atomic<bool> logging_frees{false};
+
+  void logged_free(void* memory)
+  {
+    if(memory != nullptr && logging_frees.load(std::memory_order_relaxed))
+    {
+      const std::size_t index = free_log_size.fetch_add(1, std::memory_order_relaxed);
+      if(index < free_log_capacity)
+      {
+        free_log[index] = memory;
+      }
+    }
+    std::free(memory);
+  }
 
   void* counted_allocation(std::size_t size)
   {
@@ -36,12 +56,12 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
 {
   try { return counted_allocation(size); } catch(...) { return nullptr; }
 }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
-void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+void operator delete(void* memory) noexcept { logged_free(memory); }
+void operator delete[](void* memory) noexcept { logged_free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { logged_free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { logged_free(memory); }
+void operator delete(void* memory, const std::nothrow_t&) noexcept { logged_free(memory); }
+void operator delete[](void* memory, const std::nothrow_t&) noexcept { logged_free(memory); }
 
 namespace
 {
@@ -132,5 +152,63 @@ namespace
     EXPECT_GT(graph.allocations_during({1024}), 0);
     EXPECT_EQ(graph.allocations_during({1024, 64, 1024}), 0);
     EXPECT_NE(graph.output[1023], 0.0);
+  }
+
+  /// A filter whose two inputs keep their own buffers (input delay 2 over upstreams keeping no
+  /// history) and whose two outputs have buffers, telling where each table and buffer lives.
+  class TableOwner : public Vesk::TypedBaseFilter<double>
+  {
+  public:
+    TableOwner() : TypedBaseFilter<double>(2, 2)
+    {
+      input_delay = 2;
+      output_delay = 1;
+    }
+
+    /// Every block of memory the filter owns, in the order its destruction must free them.
+    std::vector<void*> release_order() const
+    {
+      return {
+        (void*)output_capacities.data(), (void*)outputs.data(),
+        (void*)output_buffers[1].get(), (void*)output_buffers[0].get(), (void*)output_buffers.data(),
+        (void*)converted_input_capacities.data(), (void*)converted_inputs.data(),
+        (void*)converted_input_buffers[1].get(), (void*)converted_input_buffers[0].get(), (void*)converted_input_buffers.data(),
+        (void*)connections.data()};
+    }
+  };
+
+  TEST(FilterDestruction, FreesTablesInReverseDeclarationOrderAndHandlesFromTheLastPort)
+  {
+    Vesk::TypedBaseFilter<double> upstream(0, 2);
+    set_rates(upstream, 10);
+    auto* filter = new TableOwner;
+    set_rates(*filter, 10);
+    filter->set_input_port(0, &upstream, 0);
+    filter->set_input_port(1, &upstream, 1);
+    filter->process(4);
+    const std::vector<void*> expected = filter->release_order();
+    for(void* block : expected)
+    {
+      ASSERT_NE(block, nullptr);
+    }
+
+    free_log_size = 0;
+    logging_frees = true;
+    delete filter;
+    logging_frees = false;
+    const std::size_t logged = std::min(free_log_size.load(), free_log_capacity);
+    ASSERT_LT(free_log_size.load(), free_log_capacity);
+
+    // Only the blocks above, in the order they were freed (handles' counters and the filter
+    // object itself are freed too).
+    std::vector<void*> freed;
+    for(std::size_t k = 0; k < logged; ++k)
+    {
+      if(std::find(expected.begin(), expected.end(), free_log[k]) != expected.end())
+      {
+        freed.push_back(free_log[k]);
+      }
+    }
+    EXPECT_EQ(freed, expected);
   }
 }

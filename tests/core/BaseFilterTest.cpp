@@ -316,7 +316,11 @@ namespace
     Scaling{44100, 48000, 480, 441},
     Scaling{0, 44100, 512, 0},
     Scaling{3, 2, -5, -7},
-    Scaling{44100, 44100, 0, 0}));
+    Scaling{44100, 44100, 0, 0},
+    Scaling{44100, 44100, 441, 441},
+    Scaling{44100, 44100, -5, -5},
+    Scaling{-3, -3, 7, 7},
+    Scaling{-3, 2, 7, -10}));
 
   TEST(PullProtocol, ScaledSizeIsFormedIn64Bits)
   {

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -213,7 +214,7 @@ namespace
       std::vector<long long>{512, 256, 1024},
       std::vector<long long>{4, 2, 1, 6, 1, 1, 8},
       random_block_lengths()),
-    ::testing::Values(1, 2, 3, 5)),
+    ::testing::Values(0, 1, 2, 3, 5)),
     [](const ::testing::TestParamInfo<std::tuple<std::vector<long long>, int> >& info) {
       const std::vector<long long>& sizes = std::get<0>(info.param);
       std::string name = "Delay" + std::to_string(std::get<1>(info.param));
@@ -399,5 +400,94 @@ namespace
     in_place.consumer.process(2);
     EXPECT_EQ(in_place.consumer.input(0), in_place.upstream.get_output_array(1));
     EXPECT_EQ(in_place.seen[0], (std::vector<double>{1001, 1002}));
+  }
+
+  /// A double filter that logs every get_type call under its name and reports a chosen code.
+  class TypeReporter : public Probe
+  {
+  public:
+    TypeReporter(int nb_inputs, int nb_outputs, int output_delay, int input_delay, std::string name, std::vector<std::string>& log)
+    : Probe(nb_inputs, nb_outputs, output_delay, input_delay), reporter_name(std::move(name)), log(log)
+    {
+    }
+
+    int get_type() const override
+    {
+      log.push_back(reporter_name);
+      return code;
+    }
+
+    int code = 4;
+
+  private:
+    std::string reporter_name;
+    std::vector<std::string>& log;
+  };
+
+  struct TypeTestCase
+  {
+    const char* name;
+    int upstream_delay;
+    int consumer_delay;
+    int upstream_code;
+    /// The get_type calls of one block, in order.
+    std::vector<std::string> calls;
+    bool in_place;
+  };
+
+  class InPlaceTest : public ::testing::TestWithParam<TypeTestCase>
+  {
+  };
+
+  // The in-place test compares the delays first and asks the types only when the upstream keeps
+  // enough history, upstream first; an own buffer asks the upstream's type again to convert.
+  // Every block asks anew.
+  TEST_P(InPlaceTest, AsksTheTypesAsVirtualCallsEveryBlock)
+  {
+    const TypeTestCase test = GetParam();
+    std::vector<std::string> log;
+    TypeReporter upstream(0, 1, test.upstream_delay, 0, "upstream", log);
+    TypeReporter consumer(1, 0, 0, test.consumer_delay, "consumer", log);
+    upstream.code = test.upstream_code;
+    set_rates(upstream, 1);
+    set_rates(consumer, 1);
+    consumer.set_input_port(0, &upstream, 0);
+    for(int block = 0; block < 3; ++block)
+    {
+      log.clear();
+      consumer.process(4);
+      EXPECT_EQ(log, test.calls) << "block " << block;
+      EXPECT_EQ(consumer.input(0) == upstream.output(0), test.in_place) << "block " << block;
+      EXPECT_EQ(consumer.holds_input_buffer(0), !test.in_place) << "block " << block;
+    }
+  }
+
+  INSTANTIATE_TEST_SUITE_P(Cases, InPlaceTest, ::testing::Values(
+    TypeTestCase{"SameTypeEnoughHistory", 1, 1, 4, {"upstream", "consumer"}, true},
+    TypeTestCase{"TooLittleHistory", 0, 2, 4, {"upstream"}, false},
+    TypeTestCase{"UnknownUpstreamCode", 1, 0, 9, {"upstream", "consumer", "upstream"}, false}),
+    [](const ::testing::TestParamInfo<TypeTestCase>& info) { return std::string(info.param.name); });
+
+  TEST(ConvertedInput, UnknownUpstreamCodeConvertsNothing)
+  {
+    std::vector<std::string> log;
+    TypeReporter upstream(0, 1, 0, 0, "upstream", log);
+    Probe consumer(1, 0, 0, 1);
+    upstream.code = 9;
+    set_rates(upstream, 1);
+    set_rates(consumer, 1);
+    consumer.set_input_port(0, &upstream, 0);
+    upstream.compute = [](Probe& self, long long size) { std::fill(self.output(0), self.output(0) + size, 7.0); };
+    std::vector<double> seen;
+    consumer.compute = [&seen](Probe& self, long long size) {
+      // Fill the own buffer so that a later block shows whether anything was written into it.
+      seen.assign(self.input(0) - 1, self.input(0) + size);
+      std::fill(self.input(0), self.input(0) + size, -1.0);
+    };
+    consumer.process(3);
+    EXPECT_EQ(seen[0], 0.0);
+    EXPECT_EQ(consumer.input_capacity(0), 3);
+    consumer.process(3);
+    EXPECT_EQ(seen, (std::vector<double>{-1.0, -1.0, -1.0, -1.0}));
   }
 }
