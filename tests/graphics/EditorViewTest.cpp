@@ -2,7 +2,7 @@
 
 #include "tests/graphics/EditorTestPlug.h"
 #include "tests/graphics/TestImages.h"
-#include "tests/graphics/XvfbServer.h"
+#include "tests/graphics/X11TestHost.h"
 
 #include "platform/iplug/graphics/PngDecoder.h"
 
@@ -122,21 +122,13 @@ private:
 class EditorViewTest : public testing::Test
 {
 protected:
-  static void SetUpTestSuite() { server = new XvfbServer(); }
-  static void TearDownTestSuite()
-  {
-    delete server;
-    server = nullptr;
-  }
+  static void SetUpTestSuite() { X11TestHost::StartServer(); }
+  static void TearDownTestSuite() { X11TestHost::StopServer(); }
 
   void SetUp() override
   {
-    ASSERT_TRUE(server->Running()) << server->Error();
-    host = XOpenDisplay(server->Display().c_str());
-    ASSERT_NE(host, nullptr);
-    parent = XCreateSimpleWindow(host, DefaultRootWindow(host), 0, 0, 600, 300, 0, 0, 0x203040);
-    XMapWindow(host, parent);
-    XSync(host, False);
+    x11 = std::make_unique<X11TestHost>(600, 300, 0x203040);
+    ASSERT_TRUE(x11->Ok()) << x11->Error();
     plug = std::make_unique<EditorTestPlug>();
     graphics = AttachTestEditor(plug.get());
     ASSERT_TRUE(graphics->ImagesLoaded()) << graphics->LoadError();
@@ -145,49 +137,22 @@ protected:
   void TearDown() override
   {
     plug.reset();
-    if (host)
-    {
-      XDestroyWindow(host, parent);
-      XCloseDisplay(host);
-    }
+    x11.reset();
   }
 
-  void* ParentHandle() const { return reinterpret_cast<void*>(static_cast<uintptr_t>(parent)); }
+  void* ParentHandle() const { return x11->ParentHandle(); }
 
   // Waits up to two seconds for `done`, turning the host's loop when there is one.
   bool Until(const std::function<bool()>& done, TestFrame* frame = nullptr)
   {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (std::chrono::steady_clock::now() < end)
-    {
-      if (frame)
-        frame->Run();
-      XSync(host, False);
-      if (done())
-        return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
+    std::function<void()> turn;
+    if (frame)
+      turn = [frame] { frame->Run(); };
+    return x11->Until(done, turn, std::chrono::seconds(2), std::chrono::milliseconds(5));
   }
 
   // The window's pixels as the X server holds them (empty if there is none).
-  PixelBuffer Screenshot()
-  {
-    const unsigned long window = graphics->WindowID();
-    // Reading a window that is not viewable yet is an X error that ends the process.
-    XWindowAttributes attributes;
-    if (!window || !XGetWindowAttributes(host, window, &attributes) || attributes.map_state != IsViewable)
-      return PixelBuffer();
-    XImage* image = XGetImage(host, window, 0, 0, 438, 100, AllPlanes, ZPixmap);
-    if (!image)
-      return PixelBuffer();
-    PixelBuffer shot(438, 100);
-    for (int y = 0; y < 100; ++y)
-      for (int x = 0; x < 438; ++x)
-        shot.SetPixel(x, y, 0xFF000000u | uint32_t(XGetPixel(image, x, y) & 0xFFFFFF));
-    XDestroyImage(image);
-    return shot;
-  }
+  PixelBuffer Screenshot() { return x11->Screenshot(graphics->WindowID(), 438, 100); }
 
   // Whether the window equals the editor's pixel buffer. [only while no
   // thread of the view draws]
@@ -226,27 +191,13 @@ protected:
 
   void SendButton(int type, unsigned button, int x, int y, unsigned state = 0)
   {
-    XEvent e{};
-    e.xbutton.type = type;
-    e.xbutton.window = graphics->WindowID();
-    e.xbutton.root = DefaultRootWindow(host);
-    e.xbutton.x = x;
-    e.xbutton.y = y;
-    e.xbutton.state = state;
-    e.xbutton.button = button;
-    e.xbutton.same_screen = True;
-    XSendEvent(host, graphics->WindowID(), False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
-    XFlush(host);
+    x11->SendButton(graphics->WindowID(), type, button, x, y, state);
   }
 
-  static XvfbServer* server;
-  Display* host = nullptr;
-  ::Window parent = 0;
+  std::unique_ptr<X11TestHost> x11;
   std::unique_ptr<EditorTestPlug> plug;
   IGraphicsLinux* graphics = nullptr; // owned by the plug-in
 };
-
-XvfbServer* EditorViewTest::server = nullptr;
 
 TEST_F(EditorViewTest, ViewHasTheEditorsFixedSizeAndOnlyTheX11PlatformType)
 {

@@ -1,4 +1,5 @@
 #include "tests/graphics/EditorTestPlug.h"
+#include "tests/graphics/X11TestHost.h"
 #include "tests/graphics/XvfbServer.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,6 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
-#include <thread>
 
 namespace
 {
@@ -22,21 +22,15 @@ using Kind = EditorTestPlug::Kind;
 class X11WindowTest : public testing::Test
 {
 protected:
-  static void SetUpTestSuite() { server = new XvfbServer(); }
-  static void TearDownTestSuite()
-  {
-    delete server;
-    server = nullptr;
-  }
+  static void SetUpTestSuite() { X11TestHost::StartServer(); }
+  static void TearDownTestSuite() { X11TestHost::StopServer(); }
 
   void SetUp() override
   {
-    ASSERT_TRUE(server->Running()) << server->Error();
-    host = XOpenDisplay(server->Display().c_str());
-    ASSERT_NE(host, nullptr);
-    parent = XCreateSimpleWindow(host, DefaultRootWindow(host), 0, 0, 600, 300, 0, 0, 0x203040);
-    XMapWindow(host, parent);
-    XSync(host, False);
+    x11 = std::make_unique<X11TestHost>(600, 300, 0x203040);
+    ASSERT_TRUE(x11->Ok()) << x11->Error();
+    host = x11->Connection();
+    parent = x11->Parent();
     plug = std::make_unique<EditorTestPlug>();
     graphics = AttachTestEditor(plug.get());
     ASSERT_TRUE(graphics->ImagesLoaded()) << graphics->LoadError();
@@ -45,45 +39,27 @@ protected:
   void TearDown() override
   {
     plug.reset(); // closes the editor's window with the graphics
-    if (host)
-    {
-      XDestroyWindow(host, parent);
-      XCloseDisplay(host);
-    }
+    x11.reset();
   }
 
-  // Runs the editor's event handling until `done` holds or a second passes.
+  // Runs the editor's event handling until `done` holds or two seconds pass.
   bool PumpUntil(const std::function<bool()>& done)
   {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (std::chrono::steady_clock::now() < end)
-    {
-      graphics->ProcessEvents();
-      graphics->RepaintDirty();
-      XSync(host, False);
-      if (done())
-        return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
+    return x11->Until(
+        done,
+        [this] {
+          graphics->ProcessEvents();
+          graphics->RepaintDirty();
+        },
+        std::chrono::seconds(2), std::chrono::milliseconds(5));
   }
 
-  // The editor's window contents as the X server holds them, as opaque pixels.
+  // The editor's window contents as the X server holds them, as opaque
+  // pixels; blank while the window is not viewable.
   PixelBuffer Screenshot(unsigned long window)
   {
-    PixelBuffer shot(438, 100);
-    // Reading a window that is not viewable yet is an X error that ends the process.
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(host, window, &attributes) || attributes.map_state != IsViewable)
-      return shot;
-    XImage* image = XGetImage(host, window, 0, 0, 438, 100, AllPlanes, ZPixmap);
-    if (!image)
-      return shot;
-    for (int y = 0; y < 100; ++y)
-      for (int x = 0; x < 438; ++x)
-        shot.SetPixel(x, y, 0xFF000000u | uint32_t(XGetPixel(image, x, y) & 0xFFFFFF));
-    XDestroyImage(image);
-    return shot;
+    const PixelBuffer shot = x11->Screenshot(window, 438, 100);
+    return shot.Empty() ? PixelBuffer(438, 100) : shot;
   }
 
   // Differing pixels between the window and the editor's own pixel buffer.
@@ -106,43 +82,18 @@ protected:
   {
     std::string error;
     ASSERT_TRUE(graphics->OpenWindow(parent, &error)) << error;
-    ASSERT_TRUE(PumpUntil([this] {
-      XWindowAttributes a;
-      return XGetWindowAttributes(host, graphics->WindowID(), &a) && a.map_state == IsViewable;
-    }));
+    ASSERT_TRUE(PumpUntil([this] { return x11->Viewable(graphics->WindowID()); }));
   }
 
   // Sends a pointer event to the editor's window as the X server would.
   void SendButton(int type, unsigned button, int x, int y, unsigned state = 0, Time time = CurrentTime)
   {
-    XEvent e{};
-    e.xbutton.type = type;
-    e.xbutton.display = host;
-    e.xbutton.window = graphics->WindowID();
-    e.xbutton.root = DefaultRootWindow(host);
-    e.xbutton.time = time;
-    e.xbutton.x = x;
-    e.xbutton.y = y;
-    e.xbutton.state = state;
-    e.xbutton.button = button;
-    e.xbutton.same_screen = True;
-    XSendEvent(host, graphics->WindowID(), False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
-    XFlush(host);
+    x11->SendButton(graphics->WindowID(), type, button, x, y, state, time);
   }
 
   void SendMotion(int x, int y, unsigned state)
   {
-    XEvent e{};
-    e.xmotion.type = MotionNotify;
-    e.xmotion.display = host;
-    e.xmotion.window = graphics->WindowID();
-    e.xmotion.root = DefaultRootWindow(host);
-    e.xmotion.x = x;
-    e.xmotion.y = y;
-    e.xmotion.state = state;
-    e.xmotion.same_screen = True;
-    XSendEvent(host, graphics->WindowID(), False, PointerMotionMask, &e);
-    XFlush(host);
+    x11->SendMotion(graphics->WindowID(), x, y, state);
   }
 
   bool Recorded(Kind kind)
@@ -155,14 +106,12 @@ protected:
     });
   }
 
-  static XvfbServer* server;
+  std::unique_ptr<X11TestHost> x11;
   Display* host = nullptr;
   ::Window parent = 0;
   std::unique_ptr<EditorTestPlug> plug;
   IGraphicsLinux* graphics = nullptr; // owned by the plug-in
 };
-
-XvfbServer* X11WindowTest::server = nullptr;
 
 constexpr int kX = 57, kY = 63; // centre of the "Attack" knob
 
@@ -314,7 +263,7 @@ TEST_F(X11WindowTest, UnusableParentOrDisplayFailsWithAReason)
   EXPECT_NE(error.find("parent window"), std::string::npos) << error;
   EXPECT_FALSE(graphics->WindowIsOpen());
 
-  const std::string display = server->Display();
+  const std::string display = X11TestHost::Server()->Display();
   setenv("DISPLAY", ":999", 1);
   error.clear();
   EXPECT_FALSE(graphics->OpenWindow(parent, &error));

@@ -2,7 +2,7 @@
 // a host window, the view attached through IPlugView with a frame that
 // answers the Linux run loop (the test turns that loop itself), screenshots
 // of the window and synthetic pointer events sent to it.
-#include "tests/graphics/XvfbServer.h"
+#include "tests/graphics/X11TestHost.h"
 #include "tests/plugin/PluginFixture.h"
 #include "tests/plugin/ReferenceChain.h"
 
@@ -17,7 +17,6 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
-#include <thread>
 
 // After the test framework and the interface headers: Xlib defines macros
 // such as None, Bool and Status.
@@ -140,26 +139,19 @@ std::string Describe(const std::vector<Event>& events)
 class EditorSession : public ::testing::Test
 {
 protected:
-  static void SetUpTestSuite() { server = new XvfbServer(); }
-  static void TearDownTestSuite()
-  {
-    delete server;
-    server = nullptr;
-  }
+  static void SetUpTestSuite() { X11TestHost::StartServer(); }
+  static void TearDownTestSuite() { X11TestHost::StopServer(); }
 
   void SetUp() override
   {
-    ASSERT_TRUE(server->Running()) << server->Error();
+    x11 = std::make_unique<X11TestHost>(500, 160, 0x405060);
+    ASSERT_TRUE(x11->Ok()) << x11->Error();
+    host = x11->Connection();
+    parent = x11->Parent();
     std::string error;
     ASSERT_TRUE(DecodePngFile(std::string(VESK_SOURCE_IMAGES) + "/Background.png", &background, &error)) << error;
     ASSERT_TRUE(DecodePngFile(std::string(VESK_SOURCE_IMAGES) + "/KNB02uni43.png", &strip, &error)) << error;
     frameHeight = strip.Height() / kFrames;
-
-    host = XOpenDisplay(server->Display().c_str());
-    ASSERT_NE(host, nullptr);
-    parent = XCreateSimpleWindow(host, DefaultRootWindow(host), 0, 0, 500, 160, 0, 0, 0x405060);
-    XMapWindow(host, parent);
-    XSync(host, False);
 
     module = Vst3Module::Load(BundlePath(), &error);
     ASSERT_TRUE(module) << error;
@@ -197,11 +189,7 @@ protected:
     {
       EXPECT_EQ(frame->refCount(), 1u) << "the view kept a reference to the frame";
     }
-    if (host)
-    {
-      XDestroyWindow(host, parent);
-      XCloseDisplay(host);
-    }
+    x11.reset();
   }
 
   // createView and the SDK editor host's order: getSize, canResize,
@@ -218,7 +206,7 @@ protected:
     EXPECT_NE(view->canResize(), kResultTrue);
     ASSERT_EQ(view->isPlatformTypeSupported("X11EmbedWindowID"), kResultTrue);
     ASSERT_EQ(view->setFrame(frame.get()), kResultOk);
-    ASSERT_EQ(view->attached(reinterpret_cast<void*>(static_cast<uintptr_t>(parent)), "X11EmbedWindowID"), kResultOk);
+    ASSERT_EQ(view->attached(x11->ParentHandle(), "X11EmbedWindowID"), kResultOk);
 
     // The editor runs on our loop: the display connection and a 25 Hz timer.
     ASSERT_NE(frame->events, nullptr);
@@ -276,50 +264,30 @@ protected:
   // no call (what it sent before must be enough).
   bool Until(const std::function<bool()>& done, bool turnLoop)
   {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (std::chrono::steady_clock::now() < end)
-    {
-      XSync(host, False);
-      if (turnLoop)
-      {
+    std::function<void()> turn;
+    if (turnLoop)
+      turn = [this] {
+        XSync(host, False);
         ServeConnection();
         if (frame->timer)
           frame->timer->onTimer();
-      }
-      if (done())
-        return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return done();
+      };
+    return x11->Until(done, turn, std::chrono::seconds(3), std::chrono::milliseconds(5)) || done();
   }
 
   // Serves the connection (no timer) until `done`.
   bool ServeUntil(const std::function<bool()>& done)
   {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (std::chrono::steady_clock::now() < end)
-    {
+    const auto serve = [this] {
       XSync(host, False);
       ServeConnection();
-      if (done())
-        return true;
-    }
-    return done();
+    };
+    return x11->Until(done, serve, std::chrono::seconds(3), std::chrono::milliseconds(0)) || done();
   }
 
-  // The editor window's pixels as the X server holds them, opaque 0xFFRRGGBB.
-  PixelBuffer Screenshot()
-  {
-    XImage* image = child ? XGetImage(host, child, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap) : nullptr;
-    if (!image)
-      return PixelBuffer();
-    PixelBuffer shot(kWidth, kHeight);
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x)
-        shot.SetPixel(x, y, 0xFF000000u | static_cast<uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF));
-    XDestroyImage(image);
-    return shot;
-  }
+  // The editor window's pixels as the X server holds them, opaque
+  // 0xFFRRGGBB; empty while it is not viewable.
+  PixelBuffer Screenshot() { return x11->Screenshot(child, kWidth, kHeight); }
 
   // The background as the editor draws it: over opaque black.
   uint32_t BackgroundAt(int x, int y) const { return PixelBuffer::Over(background.Pixel(x, y), 0xFF000000u); }
@@ -380,35 +348,10 @@ protected:
   void Send(int type, unsigned button, int x, int y, unsigned state)
   {
     time += 1000;
-    XEvent e{};
-    long mask = 0;
     if (type == MotionNotify)
-    {
-      e.xmotion.type = MotionNotify;
-      e.xmotion.window = child;
-      e.xmotion.root = DefaultRootWindow(host);
-      e.xmotion.time = time;
-      e.xmotion.x = x;
-      e.xmotion.y = y;
-      e.xmotion.state = state;
-      e.xmotion.same_screen = True;
-      mask = PointerMotionMask;
-    }
+      ASSERT_TRUE(x11->SendMotion(child, x, y, state, time));
     else
-    {
-      e.xbutton.type = type;
-      e.xbutton.window = child;
-      e.xbutton.root = DefaultRootWindow(host);
-      e.xbutton.time = time;
-      e.xbutton.x = x;
-      e.xbutton.y = y;
-      e.xbutton.state = state;
-      e.xbutton.button = button;
-      e.xbutton.same_screen = True;
-      mask = type == ButtonPress ? ButtonPressMask : ButtonReleaseMask;
-    }
-    ASSERT_NE(XSendEvent(host, child, False, mask, &e), 0);
-    XFlush(host);
+      ASSERT_TRUE(x11->SendButton(child, type, button, x, y, state, time));
   }
 
   // A press, a move by dy pixels and a release of button 1 on knob k, with
@@ -467,7 +410,7 @@ protected:
     return wrong;
   }
 
-  static XvfbServer* server;
+  std::unique_ptr<X11TestHost> x11;
   PixelBuffer background, strip;
   int frameHeight = 0;
   Display* host = nullptr;
@@ -481,7 +424,6 @@ protected:
   IPlugView* view = nullptr; // one reference, ours
 };
 
-XvfbServer* EditorSession::server = nullptr;
 
 TEST_F(EditorSession, WindowShowsTheBackgroundAndEachKnobAtItsDefault)
 {
