@@ -2,7 +2,8 @@
 // calls. Each step is one byte choosing the call, followed by its arguments:
 // set-ups with any rate, block size and sample size; bus arrangement
 // requests; activation; blocks of any length (up to the test buffers'
-// length) with any bus layout and any parameter queues (any identifier, any
+// length) with any bus layout (no buses, no channel array, null channels)
+// and any parameter queues (any identifier, any
 // value, NaN included, any offsets), which also carry bypass and preset
 // changes; direct normalised settings as a host's controller makes them;
 // state saves and restores; terminate and initialize.
@@ -231,6 +232,23 @@ private:
       data.inputs = nullptr;
       data.outputs = nullptr;
     }
+    // Sometimes a bus without a channel array, or with null channels.
+    void* const inChannels = inputs[0].channelBuffers64;
+    void* const outChannels = outputs[0].channelBuffers64;
+    const uint8_t holes = input.U8();
+    bool outputsMissing = false;
+    if (holes >= 224)
+    {
+      if (holes & 1)
+        inputs[0].channelBuffers64 = nullptr;
+      else if (holes & 2)
+        inputs[0].channelBuffers64 = mNullChannels;
+      if (holes & 4)
+        outputs[0].channelBuffers64 = nullptr;
+      else if (holes & 8)
+        outputs[0].channelBuffers64 = mNullChannels;
+      outputsMissing = (holes & 12) != 0;
+    }
 
     IPtr<ParameterChanges> changes(new ParameterChanges());
     AddChanges(*changes.get(), input);
@@ -247,9 +265,9 @@ private:
     if (knownSize)
       Check(result == kResultOk, "process did not answer kResultOk");
 
-    const int outChannels = (nullBuses || data.numOutputs == 0) ? 0 : outputs[0].numChannels;
+    const int checked = (nullBuses || outputsMissing || data.numOutputs == 0) ? 0 : outputs[0].numChannels;
     Check(buffers.GuardsIntact(), "the plug-in wrote outside a channel");
-    for (int c = 0; c < outChannels; ++c)
+    for (int c = 0; c < checked; ++c)
       for (int i = 0; i < filled; ++i)
       {
         const double y = buffers.Output(c, i);
@@ -260,6 +278,8 @@ private:
 
     data.inputs = inputs;
     data.outputs = outputs;
+    inputs[0].channelBuffers64 = static_cast<double**>(inChannels);
+    outputs[0].channelBuffers64 = static_cast<double**>(outChannels);
     data.inputParameterChanges = nullptr;
     data.symbolicSampleSize = ownSize;
     data.numInputs = 1;
@@ -334,6 +354,8 @@ private:
   ProcessBuffers mBuffers32;
   ProcessBuffers mBuffers64;
   double mLevel = 0.0;
+  // Channel pointers a host left null.
+  double* mNullChannels[kChannels] = {};
 };
 } // namespace
 
