@@ -370,15 +370,14 @@ namespace Vesk
   {
     for(int i = 0; i < nb_input_ports; ++i)
     {
-      BaseFilter* upstream = connections[i].second;
-      const int port = connections[i].first;
-      if(upstream->get_output_delay() >= input_delay && upstream->get_type() == get_type())
+      // The connection is read again after the type calls: fewer values live across them.
+      if(connections[i].second->get_output_delay() >= input_delay && connections[i].second->get_type() == get_type())
       {
-        converted_inputs[i] = static_cast<TypedBaseFilter<T>*>(upstream)->get_output_array(port);
+        converted_inputs[i] = static_cast<TypedBaseFilter<T>*>(connections[i].second)->get_output_array(connections[i].first);
       }
       else
       {
-        convert_into_own_buffer(converted_input_buffers[i], converted_inputs[i], converted_input_capacities[i], converted_input_last_sizes[i], size, input_delay, upstream, port);
+        convert_into_own_buffer(converted_input_buffers[i], converted_inputs[i], converted_input_capacities[i], converted_input_last_sizes[i], size, input_delay, connections[i].second, connections[i].first);
       }
     }
   }
