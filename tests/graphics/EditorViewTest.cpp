@@ -2,7 +2,7 @@
 
 #include "tests/graphics/EditorTestPlug.h"
 #include "tests/graphics/TestImages.h"
-#include "tests/graphics/X11TestHost.h"
+#include "tests/graphics/X11EditorFixture.h"
 
 #include "platform/iplug/graphics/PngDecoder.h"
 
@@ -119,27 +119,10 @@ private:
   Loop mLoop;
 };
 
-class EditorViewTest : public testing::Test
+// The editor as a view a host attaches to its window.
+class EditorViewTest : public X11EditorFixture
 {
 protected:
-  static void SetUpTestSuite() { X11TestHost::StartServer(); }
-  static void TearDownTestSuite() { X11TestHost::StopServer(); }
-
-  void SetUp() override
-  {
-    x11 = std::make_unique<X11TestHost>(600, 300, 0x203040);
-    ASSERT_TRUE(x11->Ok()) << x11->Error();
-    plug = std::make_unique<EditorTestPlug>();
-    graphics = AttachTestEditor(plug.get());
-    ASSERT_TRUE(graphics->ImagesLoaded()) << graphics->LoadError();
-  }
-
-  void TearDown() override
-  {
-    plug.reset();
-    x11.reset();
-  }
-
   void* ParentHandle() const { return x11->ParentHandle(); }
 
   // Waits up to two seconds for `done`, turning the host's loop when there is one.
@@ -194,9 +177,6 @@ protected:
     x11->SendButton(graphics->WindowID(), type, button, x, y, state);
   }
 
-  std::unique_ptr<X11TestHost> x11;
-  std::unique_ptr<EditorTestPlug> plug;
-  IGraphicsLinux* graphics = nullptr; // owned by the plug-in
 };
 
 TEST_F(EditorViewTest, ViewHasTheEditorsFixedSizeAndOnlyTheX11PlatformType)

@@ -1,5 +1,4 @@
-#include "tests/graphics/EditorTestPlug.h"
-#include "tests/graphics/X11TestHost.h"
+#include "tests/graphics/X11EditorFixture.h"
 #include "tests/graphics/XvfbServer.h"
 
 #include <gtest/gtest.h>
@@ -17,29 +16,16 @@ namespace
 {
 using Kind = EditorTestPlug::Kind;
 
-// A host stand-in on a private X server: a connection of its own and a
-// mapped 600 x 300 top-level window that the editor opens inside.
-class X11WindowTest : public testing::Test
+// The editor in a window of its own inside the host's window, driven by
+// the test on the editor's event handling.
+class X11WindowTest : public X11EditorFixture
 {
 protected:
-  static void SetUpTestSuite() { X11TestHost::StartServer(); }
-  static void TearDownTestSuite() { X11TestHost::StopServer(); }
-
   void SetUp() override
   {
-    x11 = std::make_unique<X11TestHost>(600, 300, 0x203040);
-    ASSERT_TRUE(x11->Ok()) << x11->Error();
+    ASSERT_NO_FATAL_FAILURE(X11EditorFixture::SetUp());
     host = x11->Connection();
     parent = x11->Parent();
-    plug = std::make_unique<EditorTestPlug>();
-    graphics = AttachTestEditor(plug.get());
-    ASSERT_TRUE(graphics->ImagesLoaded()) << graphics->LoadError();
-  }
-
-  void TearDown() override
-  {
-    plug.reset(); // closes the editor's window with the graphics
-    x11.reset();
   }
 
   // Runs the editor's event handling until `done` holds or two seconds pass.
@@ -106,11 +92,8 @@ protected:
     });
   }
 
-  std::unique_ptr<X11TestHost> x11;
   Display* host = nullptr;
   ::Window parent = 0;
-  std::unique_ptr<EditorTestPlug> plug;
-  IGraphicsLinux* graphics = nullptr; // owned by the plug-in
 };
 
 constexpr int kX = 57, kY = 63; // centre of the "Attack" knob
