@@ -31,7 +31,7 @@ double FuzzInput::RawDouble()
 
 double FuzzInput::HostValue()
 {
-  static const double kSpecial[] = {0.0,
+  static const double kEdgeValues[] = {0.0,
                                     1.0,
                                     0.5,
                                     -0.0,
@@ -51,7 +51,7 @@ double FuzzInput::HostValue()
   if (kind < 160)
     return Unit();
   if (kind < 240)
-    return kSpecial[kind % (sizeof kSpecial / sizeof kSpecial[0])];
+    return kEdgeValues[kind % (sizeof kEdgeValues / sizeof kEdgeValues[0])];
   return RawDouble();
 }
 

@@ -123,7 +123,7 @@ every += bytes([1, 200]) + text('3')
 every += bytes([2, 1, 0]) + u16(0xFFFF) + bytes([3, 2, 0, 0]) + u16(0x100)
 every += bytes([4, 5, 200]) + bytes([5, 0, 3]) + bytes([6, 0, 1, 0, 1])
 write('corpus/parameter_text', 'every_parameter', every)
-write('corpus/parameter_text', 'specials',
+write('corpus/parameter_text', 'edge_values',
       bytes([0, 3, 200]) + bytes([0, 3, 168]) + bytes([0, 250]) + u32(0x70727374) + bytes([0]) + u16(0)
       + bytes([4, 3, 168]) + bytes([5, 250]) + u32(0x7FFFFFFF) + bytes([6, 250]) + u32(5) + bytes([250])
       + u32(0xFFFFFFFF))

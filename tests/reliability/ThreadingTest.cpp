@@ -6,7 +6,7 @@
 // every access; in every build the run must end without a deadlock and with
 // the filters set as the last applied values imply.
 #include "tests/reliability/CompressorModel.h"
-#include "tests/reliability/InspectableCompressor.h"
+#include "tests/reliability/ExposedCompressor.h"
 #include "tests/reliability/OfflineChain.h"
 
 #include "tests/host/Vst3TestHost.h"
@@ -65,7 +65,7 @@ class ThreadedCompressor : public ::testing::Test
 protected:
   void SetUp() override
   {
-    plug = new InspectableCompressor();
+    plug = new ExposedCompressor();
     host = IPtr<HostApplication>(new HostApplication());
     handler = IPtr<RecordingComponentHandler>(new RecordingComponentHandler());
     ASSERT_EQ(plug->initialize(static_cast<IHostApplication*>(host.get())), kResultOk);
@@ -290,7 +290,7 @@ protected:
     }
     EXPECT_LE(worst, 1e-9) << "largest relative difference between the plug-in and the library chain";
   }
-  InspectableCompressor* plug = nullptr;
+  ExposedCompressor* plug = nullptr;
   IPtr<HostApplication> host;
   IPtr<RecordingComponentHandler> handler;
 };

@@ -6,7 +6,7 @@
 // so a test can reach what only the plug-in object offers: editor edits
 // (SetParameterFromGUI) and the settings its filters hold. It adds nothing
 // to the compressor's behaviour.
-class InspectableCompressor : public VeskCompressor
+class ExposedCompressor : public VeskCompressor
 {
 public:
   double PowerMemory() const { return powerFilter.get_memory(); }
