@@ -24,7 +24,7 @@ for t in "${targets[@]}"; do
   mkdir -p "$build/fuzz-work/$t" "$build/findings/$t"
   "$build/tests/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -max_len=4096 \
     -print_final_stats=1 -artifact_prefix="$build/findings/$t/" \
-    "$build/fuzz-work/$t" "tests/fuzz/corpus/$t" "tests/fuzz/regressions/$t" >"$build/fuzz-$t.log" 2>&1 &
+    "$build/fuzz-work/$t" $(ls -d "tests/fuzz/corpus/$t" "tests/fuzz/regressions/$t" 2>/dev/null) >"$build/fuzz-$t.log" 2>&1 &
   pids+=($!)
 done
 
