@@ -1,12 +1,15 @@
 // One process call of 32-bit mono audio through the plug-in's audio
 // processor, beside the library chain alone on the same signal: the
 // difference is the framework's cost per block (parameter queues, sample
-// conversion, the instance lock).
+// conversion and repair, the instance lock). Both are timed in alternating
+// batches within one loop, so that both see the same machine: on a shared
+// machine the speed drifts, and two separately timed benchmarks drift apart.
 #include "tests/host/Vst3TestHost.h"
 #include "tests/plugin/ReferenceChain.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -19,9 +22,13 @@ namespace
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 using namespace Vst3TestHost;
+typedef std::chrono::steady_clock Clock;
 
 const char kClassId[16] = {'\xF2', '\xAE', '\xE7', '\x0D', '\x00', '\xDE', '\x4F', '\x4E',
                            'Z',    'o',    'v',    'n',    '6',    'm',    '9',    'f'};
+
+// Calls per timed batch of each side.
+constexpr int kBatch = 32;
 
 double Signal(int i)
 {
@@ -29,19 +36,20 @@ double Signal(int i)
   return (0.1 + 0.9 * std::fabs(std::sin(2 * M_PI * 2 * t))) * std::sin(2 * M_PI * 440 * t);
 }
 
-std::map<std::string, double> gNsPerSample;
-
-void Record(benchmark::State& state, const std::string& what, int block)
+double Nanoseconds(Clock::time_point from, Clock::time_point to)
 {
-  state.counters["ns_per_sample"] =
-    benchmark::Counter(static_cast<double>(block) * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-  state.SetItemsProcessed(state.iterations() * block);
-  (void)what;
+  return std::chrono::duration<double, std::nano>(to - from).count();
 }
 
-// range(1): whether the block carries a parameter change, as most host
-// blocks with automation do.
-void PlugIn(benchmark::State& state)
+struct Result
+{
+  double plugNs, chainNs;
+};
+std::map<std::string, Result> gResults;
+
+// range(0): frames per block; range(1): whether each block carries a
+// parameter change, as blocks with automation do.
+void PlugInBesideChain(benchmark::State& state)
 {
   const int block = static_cast<int>(state.range(0));
   const bool automated = state.range(1) != 0;
@@ -53,83 +61,66 @@ void PlugIn(benchmark::State& state)
     return;
   }
   auto plug = PluginInstance::Create(*module, kClassId, &error);
+  if (!plug)
+  {
+    state.SkipWithError(error.c_str());
+    return;
+  }
   plug->Initialize();
   plug->Setup(44100., block, kSample32);
   plug->Component()->setActive(true);
   plug->Processor()->setProcessing(true);
   ProcessBuffers buffers(kSample32, 1, 1, block);
   buffers.FillInputs([](int, int i) { return Signal(i); });
-  // A host sends the changes of every block; here one automated parameter.
   IPtr<ParameterChanges> changes(new ParameterChanges());
   changes->AddPoint(5, 0, 0.1);
   buffers.Data().inputParameterChanges = automated ? changes.get() : nullptr;
+
+  ReferenceChain chain(44100.);
+  std::vector<double> in(static_cast<size_t>(block)), out(static_cast<size_t>(block));
+  for (int i = 0; i < block; ++i)
+    in[static_cast<size_t>(i)] = static_cast<float>(Signal(i));
+
+  double plugNs = 0, chainNs = 0;
+  long long batches = 0;
   for (auto _ : state)
   {
-    plug->Processor()->process(buffers.Data());
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < kBatch; ++i)
+      plug->Processor()->process(buffers.Data());
     benchmark::ClobberMemory();
+    const Clock::time_point middle = Clock::now();
+    for (int i = 0; i < kBatch; ++i)
+      chain.Process(in.data(), out.data(), block);
+    benchmark::ClobberMemory();
+    const Clock::time_point end = Clock::now();
+    plugNs += Nanoseconds(start, middle);
+    chainNs += Nanoseconds(middle, end);
+    ++batches;
   }
-  Record(state, "plug-in", block);
+  const double samples = static_cast<double>(batches) * kBatch * block;
+  const Result result{plugNs / samples, chainNs / samples};
+  state.counters["plugin_ns_per_sample"] = result.plugNs;
+  state.counters["chain_ns_per_sample"] = result.chainNs;
+  state.counters["overhead"] = (result.plugNs - result.chainNs) / result.chainNs;
+  gResults[std::to_string(block) + (automated ? " with a parameter change" : "")] = result;
+
   plug->Processor()->setProcessing(false);
   plug->Component()->setActive(false);
   plug->ReleaseAll();
 }
 
-void ChainAlone(benchmark::State& state)
-{
-  const int block = static_cast<int>(state.range(0));
-  ReferenceChain chain(44100.);
-  chain.SetParameter(5, 0.4);
-  std::vector<double> in(static_cast<size_t>(block)), out(static_cast<size_t>(block));
-  for (int i = 0; i < block; ++i)
-    in[static_cast<size_t>(i)] = static_cast<float>(Signal(i));
-  for (auto _ : state)
-  {
-    chain.Process(in.data(), out.data(), block);
-    benchmark::ClobberMemory();
-  }
-  Record(state, "chain", block);
-}
-
-BENCHMARK(PlugIn)->ArgsProduct({{64, 512}, {0, 1}});
-BENCHMARK(ChainAlone)->Arg(64)->Arg(512);
-
-// Prints the framework's overhead per block as a share of the chain.
-class OverheadReporter : public benchmark::ConsoleReporter
-{
-public:
-  void ReportRuns(const std::vector<Run>& runs) override
-  {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-    {
-      const auto it = run.counters.find("ns_per_sample");
-      if (it != run.counters.end())
-        gNsPerSample[run.benchmark_name()] = it->second.value;
-    }
-  }
-  void Finalize() override
-  {
-    ConsoleReporter::Finalize();
-    for (int block : {64, 512})
-    {
-      const double chain = gNsPerSample["ChainAlone/" + std::to_string(block)];
-      for (int automated : {0, 1})
-      {
-        const double plug = gNsPerSample["PlugIn/" + std::to_string(block) + "/" + std::to_string(automated)];
-        if (plug > 0 && chain > 0)
-          std::printf("block %4d%s: plug-in %.3f ns/sample, chain %.3f ns/sample, framework overhead %.1f%%\n", block,
-                      automated ? " with a parameter change" : "", plug, chain, 100.0 * (plug - chain) / chain);
-      }
-    }
-  }
-};
+BENCHMARK(PlugInBesideChain)->ArgsProduct({{64, 512}, {0, 1}})->MinTime(0.5);
 } // namespace
 
 int main(int argc, char** argv)
 {
   benchmark::Initialize(&argc, argv);
-  OverheadReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  std::printf("\nframework overhead per block, beside the library chain (target: at most 15%% at 512 frames)\n");
+  for (const auto& [name, r] : gResults)
+    std::printf("  block %s: plug-in %.3f ns/sample, chain %.3f ns/sample, overhead %.1f%%\n", name.c_str(), r.plugNs,
+                r.chainNs, 100.0 * (r.plugNs - r.chainNs) / r.chainNs);
   return 0;
 }

@@ -77,6 +77,30 @@ inline bool NeedsRepair(const double* x, size_t n)
     bad |= !(std::fabs(x[i]) <= kMaxInput);
   return bad;
 }
+
+// The 32-bit conversions run on every block: built for AVX2 and for plain
+// x86-64, the variant chosen when the module loads.
+#define VESK_CONVERSION_CLONES __attribute__((target_clones("avx2", "default")))
+
+// Widens `n` host samples and answers whether any needs repair, in one pass.
+VESK_CONVERSION_CLONES bool WidenAndCheck(const float* from, double* to, size_t n)
+{
+  int bad = 0;
+  for (size_t i = 0; i < n; ++i)
+  {
+    const double x = static_cast<double>(from[i]);
+    to[i] = x;
+    bad |= !(std::fabs(x) <= kMaxInput);
+  }
+  return bad != 0;
+}
+
+// Rounds `n` samples to the host's floats.
+VESK_CONVERSION_CLONES void Narrow(const double* from, float* to, size_t n)
+{
+  for (size_t i = 0; i < n; ++i)
+    to[i] = static_cast<float>(from[i]);
+}
 } // namespace
 
 template <typename Sample>
@@ -98,9 +122,15 @@ void AudioBridge::PrepareInputs(Sample* const* host, int nHost, int offset, int 
     }
     if (channel)
     {
-      for (size_t i = 0; i < count; ++i)
-        scratch[i] = static_cast<double>(channel[static_cast<size_t>(offset) + i]);
-      if (NeedsRepair(scratch, count))
+      bool bad;
+      if constexpr (std::is_same_v<Sample, double>)
+      {
+        std::memcpy(scratch, channel + offset, count * sizeof(double));
+        bad = true;
+      }
+      else
+        bad = WidenAndCheck(channel + offset, scratch, count);
+      if (bad)
         for (size_t i = 0; i < count; ++i)
           scratch[i] = Repaired(scratch[i]);
     }
@@ -160,9 +190,7 @@ void AudioBridge::Finish(int n)
     float* out = mOut32[c];
     if (!out)
       continue;
-    const double* from = mOutPtrs[c];
-    for (size_t i = 0; i < count; ++i)
-      out[i] = static_cast<float>(from[i]);
+    Narrow(mOutPtrs[c], out, count);
   }
 }
 
