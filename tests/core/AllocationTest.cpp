@@ -1,7 +1,4 @@
 #include <algorithm>
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,58 +7,7 @@
 #include "dsp/core/OutPointerFilter.h"
 #include "dsp/core/TypedBaseFilter.h"
 #include "tests/core/ProbeFilter.h"
-
-// Counting replacements of the global allocation functions; they also log the addresses freed
-// while a test asks for it.
-namespace
-{
-  std::atomic<long long> allocations{0};
-
-  const std::size_t free_log_capacity = 256;
-  void* free_log[free_log_capacity];
-  std::atomic<std::size_t> free_log_size{0};
-  std::atomic<bool> logging_frees{false};
-
-  void logged_free(void* memory)
-  {
-    if(memory != nullptr && logging_frees.load(std::memory_order_relaxed))
-    {
-      const std::size_t index = free_log_size.fetch_add(1, std::memory_order_relaxed);
-      if(index < free_log_capacity)
-      {
-        free_log[index] = memory;
-      }
-    }
-    std::free(memory);
-  }
-
-  void* counted_allocation(std::size_t size)
-  {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if(void* memory = std::malloc(size == 0 ? 1 : size))
-    {
-      return memory;
-    }
-    throw std::bad_alloc();
-  }
-}
-
-void* operator new(std::size_t size) { return counted_allocation(size); }
-void* operator new[](std::size_t size) { return counted_allocation(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-  try { return counted_allocation(size); } catch(...) { return nullptr; }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-  try { return counted_allocation(size); } catch(...) { return nullptr; }
-}
-void operator delete(void* memory) noexcept { logged_free(memory); }
-void operator delete[](void* memory) noexcept { logged_free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { logged_free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { logged_free(memory); }
-void operator delete(void* memory, const std::nothrow_t&) noexcept { logged_free(memory); }
-void operator delete[](void* memory, const std::nothrow_t&) noexcept { logged_free(memory); }
+#include "tests/support/CountingAllocator.h"
 
 namespace
 {
@@ -124,14 +70,16 @@ namespace
     /// Allocations made by the passes of the given block lengths.
     long long allocations_during(const std::vector<long long>& sizes)
     {
-      const long long before = allocations.load();
+      CountingAllocator::SetCounting(true);
+      const long long before = CountingAllocator::Count();
       for(long long size : sizes)
       {
         source.set_pointer(input.data(), size);
         sink.set_pointer(output.data(), size);
         sink.process(size);
       }
-      return allocations.load() - before;
+      CountingAllocator::SetCounting(false);
+      return CountingAllocator::Count() - before;
     }
 
     std::vector<double> input;
@@ -192,21 +140,19 @@ namespace
       ASSERT_NE(block, nullptr);
     }
 
-    free_log_size = 0;
-    logging_frees = true;
+    CountingAllocator::StartFreeLog();
     delete filter;
-    logging_frees = false;
-    const std::size_t logged = std::min(free_log_size.load(), free_log_capacity);
-    ASSERT_LT(free_log_size.load(), free_log_capacity);
+    const std::vector<void*> log = CountingAllocator::StopFreeLog();
+    ASSERT_FALSE(CountingAllocator::FreeLogFull());
 
     // Only the blocks above, in the order they were freed (handles' counters and the filter
     // object itself are freed too).
     std::vector<void*> freed;
-    for(std::size_t k = 0; k < logged; ++k)
+    for(void* address : log)
     {
-      if(std::find(expected.begin(), expected.end(), free_log[k]) != expected.end())
+      if(std::find(expected.begin(), expected.end(), address) != expected.end())
       {
-        freed.push_back(free_log[k]);
+        freed.push_back(address);
       }
     }
     EXPECT_EQ(freed, expected);

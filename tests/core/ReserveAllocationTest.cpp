@@ -1,6 +1,3 @@
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <random>
 #include <vector>
 
@@ -10,39 +7,7 @@
 #include "dsp/core/OutPointerFilter.h"
 #include "dsp/core/TypedBaseFilter.h"
 #include "tests/core/ProbeFilter.h"
-
-// Counting replacements of the global allocation functions.
-namespace
-{
-  std::atomic<long long> allocations{0};
-
-  void* counted_allocation(std::size_t size)
-  {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if(void* memory = std::malloc(size == 0 ? 1 : size))
-    {
-      return memory;
-    }
-    throw std::bad_alloc();
-  }
-}
-
-void* operator new(std::size_t size) { return counted_allocation(size); }
-void* operator new[](std::size_t size) { return counted_allocation(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-  try { return counted_allocation(size); } catch(...) { return nullptr; }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-  try { return counted_allocation(size); } catch(...) { return nullptr; }
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
-void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+#include "tests/support/CountingAllocator.h"
 
 namespace
 {
@@ -110,14 +75,16 @@ namespace
 
     long long allocations_during(const std::vector<long long>& sizes)
     {
-      const long long before = allocations.load();
+      CountingAllocator::SetCounting(true);
+      const long long before = CountingAllocator::Count();
       for(long long size : sizes)
       {
         source.set_pointer(input.data(), size);
         sink.set_pointer(output.data(), size);
         sink.process(size);
       }
-      return allocations.load() - before;
+      CountingAllocator::SetCounting(false);
+      return CountingAllocator::Count() - before;
     }
 
     static std::vector<long long> random_lengths(unsigned seed, int count)
@@ -144,9 +111,11 @@ namespace
   {
     const std::vector<long long> sizes = random_lengths(3, 200);
     ASSERT_GT(allocations_during({1}), 0);
-    const long long before = allocations.load();
+    CountingAllocator::SetCounting(true);
+    const long long before = CountingAllocator::Count();
     reserve(kMaximum);
-    EXPECT_GT(allocations.load() - before, 0);
+    CountingAllocator::SetCounting(false);
+    EXPECT_GT(CountingAllocator::Count() - before, 0);
     EXPECT_EQ(allocations_during(sizes), 0);
     EXPECT_EQ(allocations_during({kMaximum, 0, 1, kMaximum}), 0);
     EXPECT_NE(output[kMaximum - 1], 0.0);
@@ -165,12 +134,14 @@ namespace
   {
     reserve(kMaximum);
     allocations_during({kMaximum});
-    const long long before = allocations.load();
+    CountingAllocator::SetCounting(true);
+    const long long before = CountingAllocator::Count();
     for(long long size : {kMaximum, 1LL, 0LL, -1LL, 2048LL})
     {
       reserve(size);
     }
-    EXPECT_EQ(allocations.load() - before, 0);
+    CountingAllocator::SetCounting(false);
+    EXPECT_EQ(CountingAllocator::Count() - before, 0);
   }
 
   TEST_F(ReservedGraph, WithoutReserveALongerBlockStillAllocates)

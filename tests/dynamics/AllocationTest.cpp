@@ -1,45 +1,10 @@
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "dsp/dynamics/GainCompressorFilter.h"
+#include "tests/support/CountingAllocator.h"
 #include "tests/support/LibraryChain.h"
-
-// Counting replacements of the global allocation functions.
-namespace
-{
-  std::atomic<long long> allocations{0};
-
-  void* counted_allocation(std::size_t size)
-  {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if(void* memory = std::malloc(size == 0 ? 1 : size))
-    {
-      return memory;
-    }
-    throw std::bad_alloc();
-  }
-}
-
-void* operator new(std::size_t size) { return counted_allocation(size); }
-void* operator new[](std::size_t size) { return counted_allocation(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-  try { return counted_allocation(size); } catch(...) { return nullptr; }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-  try { return counted_allocation(size); } catch(...) { return nullptr; }
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
-void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
 
 namespace
 {
@@ -47,7 +12,8 @@ namespace
   {
     Vesk::GainCompressorFilter<double> filter(1);
     Vesk::GainCompressorFilter<float> single(1);
-    const long long before = allocations.load();
+    CountingAllocator::SetCounting(true);
+    const long long before = CountingAllocator::Count();
     filter.set_slope(4.0);
     filter.set_softness(0.01);
     filter.recomputeLUT();
@@ -55,7 +21,8 @@ namespace
     filter.set_threshold_db(-6.0);
     single.set_slope(4.0f);
     single.set_softness(0.01f);
-    EXPECT_EQ(allocations.load(), before);
+    CountingAllocator::SetCounting(false);
+    EXPECT_EQ(CountingAllocator::Count(), before);
   }
 
   TEST(DynamicsAllocation, ChainAllocatesNothingAfterTheFirstBlockOfAConstantLength)
@@ -70,12 +37,14 @@ namespace
     chain.smoother.set_release(0.9);
     chain.process(input.data(), output.data(), block);
 
-    const long long before = allocations.load();
+    CountingAllocator::SetCounting(true);
+    const long long before = CountingAllocator::Count();
     for(int pass = 0; pass < 10; ++pass)
     {
       chain.process(input.data(), output.data(), block);
       chain.gain.set_slope(2.0 + pass);
     }
-    EXPECT_EQ(allocations.load(), before);
+    CountingAllocator::SetCounting(false);
+    EXPECT_EQ(CountingAllocator::Count(), before);
   }
 }

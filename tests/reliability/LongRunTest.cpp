@@ -4,7 +4,7 @@
 // equal, bit for bit, the library chain run offline with the same changes
 // at the same sample positions, and no block after the first may allocate.
 #include "tests/reliability/CompressorModel.h"
-#include "tests/reliability/CountingAllocator.h"
+#include "tests/support/CountingAllocator.h"
 #include "tests/reliability/OfflineChain.h"
 
 #include "tests/host/Vst3TestHost.h"

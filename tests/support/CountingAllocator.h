@@ -5,10 +5,10 @@
 // Counts the allocations the process makes while counting is on: the global
 // operator new family and, where no sanitizer owns them, malloc and its
 // relatives. It can also log the addresses operator delete frees. The
-// definitions live in CountingAllocator.cpp, which every program using it
-// links in (the counting_allocator object library); a program that also
-// exports its symbols (ENABLE_EXPORTS) counts what a library it loads with
-// dlopen allocates. [any thread]
+// definitions live in CountingAllocator.cpp, which a program links in whole
+// (the counting_allocator object library); a program that also exports its
+// symbols (ENABLE_EXPORTS) counts what a library it loads with dlopen
+// allocates. [any thread]
 namespace CountingAllocator
 {
 // Starts or stops counting (counting starts off).

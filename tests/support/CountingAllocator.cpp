@@ -1,4 +1,4 @@
-#include "tests/reliability/CountingAllocator.h"
+#include "tests/support/CountingAllocator.h"
 
 #include <atomic>
 #include <cstddef>
@@ -29,6 +29,11 @@ namespace
 std::atomic<bool> gCounting{false};
 std::atomic<long long> gCount{0};
 
+constexpr std::size_t kFreeLogCapacity = 256;
+void* gFreeLog[kFreeLogCapacity];
+std::atomic<std::size_t> gFreeLogSize{0};
+std::atomic<bool> gLoggingFrees{false};
+
 inline void Note()
 {
   if (gCounting.load(std::memory_order_relaxed))
@@ -44,6 +49,18 @@ void* RawAllocate(std::size_t size, std::size_t alignment)
 #else
   return __libc_memalign(alignment, size);
 #endif
+}
+
+// operator delete's release: logged while a log runs, then freed.
+void Release(void* memory)
+{
+  if (memory && gLoggingFrees.load(std::memory_order_relaxed))
+  {
+    const std::size_t index = gFreeLogSize.fetch_add(1, std::memory_order_relaxed);
+    if (index < kFreeLogCapacity)
+      gFreeLog[index] = memory;
+  }
+  std::free(memory);
 }
 
 void* Allocate(std::size_t size, std::size_t alignment = alignof(std::max_align_t))
@@ -75,6 +92,24 @@ bool CountsMalloc()
   return true;
 #endif
 }
+
+void StartFreeLog()
+{
+  gFreeLogSize.store(0, std::memory_order_relaxed);
+  gLoggingFrees.store(true, std::memory_order_release);
+}
+
+std::vector<void*> StopFreeLog()
+{
+  gLoggingFrees.store(false, std::memory_order_release);
+  const std::size_t size = gFreeLogSize.load(std::memory_order_acquire);
+  return std::vector<void*>(gFreeLog, gFreeLog + (size < kFreeLogCapacity ? size : kFreeLogCapacity));
+}
+
+bool FreeLogFull()
+{
+  return gFreeLogSize.load(std::memory_order_relaxed) >= kFreeLogCapacity;
+}
 } // namespace CountingAllocator
 
 void* operator new(std::size_t size) { return Allocate(size); }
@@ -89,16 +124,16 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
 }
 void* operator new(std::size_t size, std::align_val_t alignment) { return Allocate(size, static_cast<std::size_t>(alignment)); }
 void* operator new[](std::size_t size, std::align_val_t alignment) { return Allocate(size, static_cast<std::size_t>(alignment)); }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
-void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
-void operator delete(void* memory, std::align_val_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::align_val_t) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t, std::align_val_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept { std::free(memory); }
+void operator delete(void* memory) noexcept { Release(memory); }
+void operator delete[](void* memory) noexcept { Release(memory); }
+void operator delete(void* memory, std::size_t) noexcept { Release(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { Release(memory); }
+void operator delete(void* memory, const std::nothrow_t&) noexcept { Release(memory); }
+void operator delete[](void* memory, const std::nothrow_t&) noexcept { Release(memory); }
+void operator delete(void* memory, std::align_val_t) noexcept { Release(memory); }
+void operator delete[](void* memory, std::align_val_t) noexcept { Release(memory); }
+void operator delete(void* memory, std::size_t, std::align_val_t) noexcept { Release(memory); }
+void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept { Release(memory); }
 
 #ifndef VESK_SANITIZED
 // malloc and its relatives, counted and passed on to the C library's own.
