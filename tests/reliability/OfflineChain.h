@@ -1,19 +1,11 @@
 #pragma once
 
 #include "tests/reliability/CompressorModel.h"
+#include "tests/support/LibraryChain.h"
 
-#include "dsp/core/InPointerFilter.h"
-#include "dsp/core/OutPointerFilter.h"
-#include "dsp/dynamics/ApplyGainFilter.h"
-#include "dsp/dynamics/AttackReleaseFilter.h"
-#include "dsp/dynamics/GainCompressorFilter.h"
-#include "dsp/dynamics/PowerFilter.h"
-#include "dsp/dynamics/VolumeFilter.h"
-
-// The compressor's signal path built from library filters alone, with the
-// parameter-to-setting formulas written out here on their own: the
-// reference the bundle's output is held against.
-//   source -> power -> gain computer -> smoother -> multiplier (x source) -> volume -> sink
+// The compressor's signal path built from library filters alone (the
+// shared LibraryChain), with the parameter-to-setting formulas written out
+// here on their own: the reference the bundle's output is held against.
 class OfflineChain
 {
 public:
@@ -34,9 +26,9 @@ public:
   // filters do not run.
   void Process(const double* in, double* out, int frames, bool bypassed = false);
 
-  const Vesk::PowerFilter<double>& Power() const { return mPower; }
-  const Vesk::GainCompressorFilter<double>& Gain() const { return mGain; }
-  const Vesk::AttackReleaseFilter<double>& Smoother() const { return mSmoother; }
+  const Vesk::PowerFilter<double>& Power() const { return mChain.power; }
+  const Vesk::GainCompressorFilter<double>& Gain() const { return mChain.gain; }
+  const Vesk::AttackReleaseFilter<double>& Smoother() const { return mChain.smoother; }
 
 private:
   void Apply(int index);
@@ -45,11 +37,5 @@ private:
   double mSampleRate;
   double mValues[CompressorModel::kParameterCount];
 
-  Vesk::InPointerFilter<double> mSource;
-  Vesk::PowerFilter<double> mPower;
-  Vesk::GainCompressorFilter<double> mGain;
-  Vesk::AttackReleaseFilter<double> mSmoother;
-  Vesk::ApplyGainFilter<double> mMultiplier;
-  Vesk::VolumeFilter<double> mVolume;
-  Vesk::OutPointerFilter<double> mSink;
+  VeskTest::LibraryChain mChain;
 };
