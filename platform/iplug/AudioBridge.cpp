@@ -79,8 +79,19 @@ inline bool NeedsRepair(const double* x, size_t n)
 }
 
 // The 32-bit conversions run on every block: built for AVX2 and for plain
-// x86-64, the variant chosen when the module loads.
+// x86-64, the variant chosen when the module loads. Sanitizer builds get the
+// plain variant only, since the loader picks the variant before a
+// sanitizer's runtime has started.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VESK_CONVERSION_CLONES
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VESK_CONVERSION_CLONES
+#endif
+#endif
+#ifndef VESK_CONVERSION_CLONES
 #define VESK_CONVERSION_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
 
 // Widens `n` host samples and answers whether any needs repair, in one pass.
 VESK_CONVERSION_CLONES bool WidenAndCheck(const float* from, double* to, size_t n)
