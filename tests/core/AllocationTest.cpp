@@ -6,44 +6,13 @@
 #include "dsp/core/InPointerFilter.h"
 #include "dsp/core/OutPointerFilter.h"
 #include "dsp/core/TypedBaseFilter.h"
+#include "tests/core/HistoryFilters.h"
 #include "tests/core/ProbeFilter.h"
 #include "tests/support/CountingAllocator.h"
 
 namespace
 {
   using VeskTest::set_rates;
-
-  /// y[k] = 0.5 y[k - 1] + x[k]: output history, input read in place.
-  class FeedbackFilter : public Vesk::TypedBaseFilter<double>
-  {
-  public:
-    FeedbackFilter() : TypedBaseFilter<double>(1, 1) { output_delay = 1; }
-
-  protected:
-    void process_impl(long long size) override
-    {
-      for(long long k = 0; k < size; ++k)
-      {
-        outputs[0][k] = 0.5 * outputs[0][k - 1] + converted_inputs[0][k];
-      }
-    }
-  };
-
-  /// y[k] = x[k] - x[k - 1] in float: a converted input with input history.
-  class DifferenceFilter : public Vesk::TypedBaseFilter<float>
-  {
-  public:
-    DifferenceFilter() : TypedBaseFilter<float>(1, 1) { input_delay = 1; }
-
-  protected:
-    void process_impl(long long size) override
-    {
-      for(long long k = 0; k < size; ++k)
-      {
-        outputs[0][k] = converted_inputs[0][k] - converted_inputs[0][k - 1];
-      }
-    }
-  };
 
   /// source → feedback → float difference → double sink (converted again): every kind of port a
   /// pass prepares.
@@ -85,8 +54,8 @@ namespace
     std::vector<double> input;
     std::vector<double> output;
     Vesk::InPointerFilter<double> source;
-    FeedbackFilter feedback;
-    DifferenceFilter difference;
+    VeskTest::FeedbackFilter feedback;
+    VeskTest::DifferenceFilter difference{1};
     Vesk::OutPointerFilter<double> sink;
   };
 
