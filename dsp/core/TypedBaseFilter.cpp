@@ -65,6 +65,24 @@ namespace Vesk
       }
     }
 
+    /// Gives one side nb_ports ports without buffers: new tables first (a negative count throws
+    /// before anything changes), then the old handles are released from the last port to the first.
+    template<typename T>
+    void restart_ports(int nb_ports, std::vector<boost::shared_array<T> >& handles, std::vector<T*>& pointers,
+                       std::vector<long long>& capacities, std::vector<long long>& last_sizes)
+    {
+      const std::size_t count = port_table_size(nb_ports);
+      std::vector<boost::shared_array<T> > fresh_handles(count);
+      std::vector<T*> fresh_pointers(count, nullptr);
+      std::vector<long long> fresh_capacities(count, 0);
+      std::vector<long long> fresh_last_sizes(count, 0);
+      handles.swap(fresh_handles);
+      pointers.swap(fresh_pointers);
+      capacities.swap(fresh_capacities);
+      last_sizes.swap(fresh_last_sizes);
+      release_from_last(fresh_handles);
+    }
+
     /// Gives a port room for size samples after delay samples of history, keeping the history:
     /// the delay samples that end at position last_size, oldest first. last_size is the length of
     /// the previous block, or 0 once the history already sits at -delay .. -1 (after an empty block),
@@ -287,32 +305,14 @@ namespace Vesk
   void TypedBaseFilter<T>::set_nb_input_ports(int nb_ports)
   {
     BaseFilter::set_nb_input_ports(nb_ports);
-    const std::size_t count = port_table_size(nb_ports);
-    std::vector<boost::shared_array<T> > buffers(count);
-    std::vector<T*> pointers(count, nullptr);
-    std::vector<long long> capacities(count, 0);
-    std::vector<long long> last_sizes(count, 0);
-    converted_input_buffers.swap(buffers);
-    converted_inputs.swap(pointers);
-    converted_input_capacities.swap(capacities);
-    converted_input_last_sizes.swap(last_sizes);
-    release_from_last(buffers);
+    restart_ports(nb_ports, converted_input_buffers, converted_inputs, converted_input_capacities, converted_input_last_sizes);
   }
 
   template<typename T>
   void TypedBaseFilter<T>::set_nb_output_ports(int nb_ports)
   {
     BaseFilter::set_nb_output_ports(nb_ports);
-    const std::size_t count = port_table_size(nb_ports);
-    std::vector<boost::shared_array<T> > buffers(count);
-    std::vector<T*> pointers(count, nullptr);
-    std::vector<long long> capacities(count, 0);
-    std::vector<long long> last_sizes(count, 0);
-    output_buffers.swap(buffers);
-    outputs.swap(pointers);
-    output_capacities.swap(capacities);
-    output_last_sizes.swap(last_sizes);
-    release_from_last(buffers);
+    restart_ports(nb_ports, output_buffers, outputs, output_capacities, output_last_sizes);
   }
 
   template<typename T>
