@@ -14,49 +14,11 @@ namespace
 {
   using VeskTest::set_rates;
 
-  /// source → feedback → float difference → double sink (converted again): every kind of port a
-  /// pass prepares.
-  class Graph
+  /// The graph of every kind of port, over 1024 samples.
+  class Graph : public VeskTest::HistoryGraph
   {
   public:
-    Graph()
-    : input(1024), output(1024, 0.0),
-      source(input.data(), 1, 1024, false), sink(output.data(), 1, 1024, false)
-    {
-      for(std::size_t k = 0; k < input.size(); ++k)
-      {
-        input[k] = (k % 3 == 0) ? 0.5 : -0.25;
-      }
-      feedback.set_input_port(0, &source, 0);
-      difference.set_input_port(0, &feedback, 0);
-      sink.set_input_port(0, &difference, 0);
-      for(Vesk::BaseFilter* filter : std::vector<Vesk::BaseFilter*>{&source, &feedback, &difference, &sink})
-      {
-        set_rates(*filter, 48000);
-      }
-    }
-
-    /// Allocations made by the passes of the given block lengths.
-    long long allocations_during(const std::vector<long long>& sizes)
-    {
-      CountingAllocator::SetCounting(true);
-      const long long before = CountingAllocator::Count();
-      for(long long size : sizes)
-      {
-        source.set_pointer(input.data(), size);
-        sink.set_pointer(output.data(), size);
-        sink.process(size);
-      }
-      CountingAllocator::SetCounting(false);
-      return CountingAllocator::Count() - before;
-    }
-
-    std::vector<double> input;
-    std::vector<double> output;
-    Vesk::InPointerFilter<double> source;
-    VeskTest::FeedbackFilter feedback;
-    VeskTest::DifferenceFilter difference{1};
-    Vesk::OutPointerFilter<double> sink;
+    Graph() : HistoryGraph(1024, 1, 3, -0.25) {}
   };
 
   TEST(PassAllocations, StableBlockSizesAllocateNothing)

@@ -12,49 +12,12 @@
 
 namespace
 {
-  using VeskTest::set_rates;
-
-  class ReservedGraph : public ::testing::Test
+  class ReservedGraph : public ::testing::Test, public VeskTest::HistoryGraph
   {
   protected:
     static constexpr long long kMaximum = 4096;
 
-    ReservedGraph() : input(kMaximum, 0.25), output(kMaximum, 0.0), source(nullptr, 1, 0, false), sink(nullptr, 1, 0, false)
-    {
-      for(std::size_t k = 0; k < input.size(); ++k)
-      {
-        input[k] = (k % 5 == 0) ? 0.5 : -0.125;
-      }
-      feedback.set_input_port(0, &source, 0);
-      difference.set_input_port(0, &feedback, 0);
-      sink.set_input_port(0, &difference, 0);
-      for(Vesk::BaseFilter* filter : std::vector<Vesk::BaseFilter*>{&source, &feedback, &difference, &sink})
-      {
-        set_rates(*filter, 48000);
-      }
-    }
-
-    void reserve(long long size)
-    {
-      source.reserve(size);
-      feedback.reserve(size);
-      difference.reserve(size);
-      sink.reserve(size);
-    }
-
-    long long allocations_during(const std::vector<long long>& sizes)
-    {
-      CountingAllocator::SetCounting(true);
-      const long long before = CountingAllocator::Count();
-      for(long long size : sizes)
-      {
-        source.set_pointer(input.data(), size);
-        sink.set_pointer(output.data(), size);
-        sink.process(size);
-      }
-      CountingAllocator::SetCounting(false);
-      return CountingAllocator::Count() - before;
-    }
+    ReservedGraph() : HistoryGraph(kMaximum, 2, 5, -0.125) {}
 
     static std::vector<long long> random_lengths(unsigned seed, int count)
     {
@@ -67,13 +30,6 @@ namespace
       }
       return sizes;
     }
-
-    std::vector<double> input;
-    std::vector<double> output;
-    Vesk::InPointerFilter<double> source;
-    VeskTest::FeedbackFilter feedback;
-    VeskTest::DifferenceFilter difference{2};
-    Vesk::OutPointerFilter<double> sink;
   };
 
   TEST_F(ReservedGraph, RandomBlockLengthsAfterTheFirstBlockAllocateNothing)
