@@ -18,13 +18,13 @@ tresult IPlugVST3::getControllerState(IBStream* state)
     ByteChunk chunk;
     if (!SaveParameterState(&chunk))
       return kResultFalse;
-    // Write results are not checked: a short write is the stream's to tell.
-    if (chunk.Size() > 0)
-      state->write(chunk.Data(), chunk.Size(), nullptr);
-    const uint32_t bypass = IsBypassed() ? 1u : 0u;
-    uint8_t flag[4] = {static_cast<uint8_t>(bypass), static_cast<uint8_t>(bypass >> 8),
-                       static_cast<uint8_t>(bypass >> 16), static_cast<uint8_t>(bypass >> 24)};
-    state->write(flag, 4, nullptr);
+    const int paramBytes = chunk.Size();
+    if (chunk.PutInt32(IsBypassed() ? 1 : 0) == 0)
+      return kResultFalse;
+    // The values, then the flag. Write results are not checked: a short
+    // write is the stream's to tell.
+    state->write(chunk.Data(), paramBytes, nullptr);
+    state->write(chunk.Data() + paramBytes, chunk.Size() - paramBytes, nullptr);
     return kResultOk;
   }
   catch (...)
@@ -47,14 +47,18 @@ tresult IPlugVST3::setControllerState(IBStream* state)
     SaveParameterState(&chunk);
     if (chunk.Size() == 0)
       return kResultFalse;
-    state->read(chunk.Data(), chunk.Size(), nullptr);
+    const int paramBytes = chunk.Size();
+    state->read(chunk.Data(), paramBytes, nullptr);
     LoadParameterState(&chunk, 0);
 
-    uint8_t flag[4] = {0, 0, 0, 0};
-    if (state->read(flag, 4, nullptr) != kResultOk)
+    // The flag's four bytes start as zeros, so a short read that the stream
+    // calls a success counts what it delivered.
+    if (chunk.Resize(paramBytes + 4) == 0)
       return kResultFalse;
-    const uint32_t bypass = uint32_t(flag[0]) | uint32_t(flag[1]) << 8 | uint32_t(flag[2]) << 16 |
-                            uint32_t(flag[3]) << 24;
+    if (state->read(chunk.Data() + paramBytes, 4, nullptr) != kResultOk)
+      return kResultFalse;
+    int32_t bypass = 0;
+    chunk.GetInt32(&bypass, paramBytes);
     SetBypassed(bypass != 0);
     RefreshParameterControls();
     return kResultOk;
