@@ -35,22 +35,16 @@ void ParseChannelIO(const char* text, int* nIn, int* nOut)
 } // namespace
 
 IPlugBase::IPlugBase(int nParams, const char* channelIOStr, int nPresets, const char* effectName,
-                     const char* productName, const char* mfrName, int vendorVersion, int uniqueID, int mfrID,
-                     int latency, bool plugDoesMidi, bool plugDoesChunks, bool plugIsInst, int plugScChans)
+                     const char* /*productName*/, const char* mfrName, int vendorVersion, int /*uniqueID*/,
+                     int /*mfrID*/, int latency, bool /*plugDoesMidi*/, bool /*plugDoesChunks*/, bool /*plugIsInst*/,
+                     int /*plugScChans*/)
   : mParams(new IParam[static_cast<size_t>(std::max(nParams, 0))])
   , mNParams(std::max(nParams, 0))
   , mPresets(static_cast<size_t>(std::max(nPresets, 0)))
   , mEffectName(OrEmpty(effectName))
-  , mProductName(OrEmpty(productName))
   , mMfrName(OrEmpty(mfrName))
   , mVersion(vendorVersion)
-  , mUniqueID(uniqueID)
-  , mMfrID(mfrID)
   , mLatency(latency)
-  , mDoesMIDI(plugDoesMidi)
-  , mDoesChunks(plugDoesChunks)
-  , mIsInst(plugIsInst)
-  , mScChans(plugScChans)
 {
   ParseChannelIO(channelIOStr, &mNInChannels, &mNOutChannels);
 }
@@ -267,11 +261,6 @@ const char* IPlugBase::GetEffectName() const
   return mEffectName.c_str();
 }
 
-const char* IPlugBase::GetProductName() const
-{
-  return mProductName.c_str();
-}
-
 const char* IPlugBase::GetMfrName() const
 {
   return mMfrName.c_str();
@@ -282,39 +271,9 @@ int IPlugBase::GetEffectVersion() const
   return mVersion;
 }
 
-int IPlugBase::GetUniqueID() const
-{
-  return mUniqueID;
-}
-
-int IPlugBase::GetMfrID() const
-{
-  return mMfrID;
-}
-
 int IPlugBase::GetLatency() const
 {
   return mLatency;
-}
-
-bool IPlugBase::DoesMIDI() const
-{
-  return mDoesMIDI;
-}
-
-bool IPlugBase::DoesStateChunks() const
-{
-  return mDoesChunks;
-}
-
-bool IPlugBase::IsInst() const
-{
-  return mIsInst;
-}
-
-int IPlugBase::NSideChainChannels() const
-{
-  return mScChans;
 }
 
 void IPlugBase::SetSampleRate(double sampleRate)

@@ -32,7 +32,11 @@ public:
   // `channelIOStr` is "<inputs>-<outputs>", for example "1-1". Versions are
   // 0xMMMMmmpp (major in bits 16..31, minor 8..15, patch 0..7); IDs are
   // four-character codes. Every parameter starts undefined (type none),
-  // every preset slot empty; the sample rate is 44100 Hz.
+  // every preset slot empty; the sample rate is 44100 Hz. The product name,
+  // the two IDs (the factory's class ID carries them), the MIDI, chunk and
+  // instrument flags and the side-chain count are the plug-in's declaration
+  // only: this framework has no MIDI, no chunks of the plug-in's own, no
+  // instruments and no side-chain, so it keeps none of them.
   IPlugBase(int nParams, const char* channelIOStr, int nPresets, const char* effectName, const char* productName,
             const char* mfrName, int vendorVersion, int uniqueID, int mfrID, int latency, bool plugDoesMidi,
             bool plugDoesChunks, bool plugIsInst, int plugScChans);
@@ -147,16 +151,9 @@ public:
   // --- Identity ------------------------------------------------------------------
 
   const char* GetEffectName() const;
-  const char* GetProductName() const;
   const char* GetMfrName() const;
   int GetEffectVersion() const;
-  int GetUniqueID() const;
-  int GetMfrID() const;
   int GetLatency() const;
-  bool DoesMIDI() const;
-  bool DoesStateChunks() const;
-  bool IsInst() const;
-  int NSideChainChannels() const;
 
   // Serialises processing, state, editor edits and the hooks.
   WDL_Mutex InstanceLock;
@@ -180,16 +177,9 @@ private:
   int mNOutChannels = 0;
 
   std::string mEffectName;
-  std::string mProductName;
   std::string mMfrName;
   int mVersion;
-  int mUniqueID;
-  int mMfrID;
   int mLatency;
-  bool mDoesMIDI;
-  bool mDoesChunks;
-  bool mIsInst;
-  int mScChans;
 
   IGraphics* mGraphics = nullptr;
 };

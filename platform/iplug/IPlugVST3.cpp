@@ -84,11 +84,6 @@ tresult IPlugVST3::terminate()
   }
 }
 
-tresult IPlugVST3::getControllerClassId(TUID /*classId*/)
-{
-  return kResultFalse;
-}
-
 tresult IPlugVST3::setActive(TBool state)
 {
   try

@@ -57,8 +57,6 @@ public:
   Steinberg::tresult terminate() override;
 
   // --- IComponent -------------------------------------------------------------
-  // No separate controller: kResultFalse.
-  Steinberg::tresult getControllerClassId(Steinberg::TUID classId) override;
   Steinberg::tresult setActive(Steinberg::TBool state) override;
 
   // --- IAudioProcessor --------------------------------------------------------
@@ -78,12 +76,10 @@ public:
   // an unknown sample size, is refused with kInvalidArgument and changes
   // nothing. [main thread]
   Steinberg::tresult setupProcessing(Steinberg::Vst::ProcessSetup& setup) override;
-  Steinberg::tresult setProcessing(Steinberg::TBool state) override;
   // Under InstanceLock: the last point of each changed parameter's queue,
   // then (for numSamples > 0) the audio, bypassed or through ProcessBlock.
   // [audio thread; no allocation]
   Steinberg::tresult process(Steinberg::Vst::ProcessData& data) override;
-  Steinberg::uint32 getTailSamples() override;
 
   // --- IEditController --------------------------------------------------------
   // The component state is empty, so there is nothing to read: kResultOk.

@@ -41,11 +41,6 @@ uint32 IPlugVST3::getLatencySamples()
   return static_cast<uint32>(std::max(GetLatency(), 0));
 }
 
-uint32 IPlugVST3::getTailSamples()
-{
-  return kNoTail;
-}
-
 tresult IPlugVST3::setupProcessing(ProcessSetup& setup)
 {
   try
@@ -82,11 +77,6 @@ tresult IPlugVST3::setupProcessing(ProcessSetup& setup)
   {
     return kInternalError;
   }
-}
-
-tresult IPlugVST3::setProcessing(TBool /*state*/)
-{
-  return kResultOk;
 }
 
 tresult IPlugVST3::process(ProcessData& data)

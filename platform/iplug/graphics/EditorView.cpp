@@ -167,10 +167,6 @@ public:
     mGraphics->RepaintDirty();
   }
 
-  // Which driver runs the editor now (for tests and messages).
-  bool UsesHostRunLoop() const { return mRunLoop != nullptr; }
-  bool UsesOwnThread() const { return mThread.joinable(); }
-
 private:
   ~EditorView() override
   {
