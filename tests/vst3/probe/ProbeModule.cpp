@@ -4,10 +4,8 @@
 
 #include "ProbeIdentity.h"
 
-#include "platform/vst3/CPluginFactory.h"
+#include "platform/vst3/ModuleFactory.h"
 #include "platform/vst3/SingleComponentEffect.h"
-
-#include <cstring>
 
 using namespace Steinberg;
 
@@ -46,30 +44,22 @@ bool DeinitPluginModule()
 
 IPluginFactory* GetPluginFactory()
 {
-  if (gPluginFactory)
-  {
-    gPluginFactory->addRef();
-    return gPluginFactory;
-  }
-  PFactoryInfo factoryInfo{};
-  std::strncpy(factoryInfo.vendor, vst3probe::kVendor, sizeof factoryInfo.vendor);
-  factoryInfo.flags = PFactoryInfo::kUnicode;
-  auto* factory = new CPluginFactory(factoryInfo);
-  gPluginFactory = factory;
-
-  PClassInfo2 classInfo{};
-  const TUID cid = VST3_UID(vst3probe::kClassWords[0], vst3probe::kClassWords[1], vst3probe::kClassWords[2],
-                            vst3probe::kClassWords[3]);
-  std::memcpy(classInfo.cid, cid, sizeof(TUID));
-  classInfo.cardinality = PClassInfo::kManyInstances;
-  std::strncpy(classInfo.category, kVstAudioEffectClass, sizeof classInfo.category);
-  std::strncpy(classInfo.name, vst3probe::kClassName, sizeof classInfo.name);
-  classInfo.classFlags = Vst::kSimpleModeSupported;
-  std::strncpy(classInfo.subCategories, Vst::PlugType::kFxDynamics, sizeof classInfo.subCategories);
   // The version text carries the stand-in library's number, so the module
   // really links it.
-  classInfo.version[0] = static_cast<char>('0' + Vesk::probeStandInVersion());
-  std::strncpy(classInfo.sdkVersion, "VST 3.6.0", sizeof classInfo.sdkVersion);
-  factory->registerClass(&classInfo, createProbe, nullptr);
-  return factory;
+  static const char version[2] = {static_cast<char>('0' + Vesk::probeStandInVersion()), 0};
+  static const FactoryIdentity identity = {
+    vst3probe::kVendor,
+    nullptr,
+    nullptr,
+    {vst3probe::kClassWords[0], vst3probe::kClassWords[1], vst3probe::kClassWords[2], vst3probe::kClassWords[3]},
+    kVstAudioEffectClass,
+    vst3probe::kClassName,
+    Vst::PlugType::kFxDynamics,
+    nullptr,
+    version,
+    "VST 3.6.0",
+    createProbe,
+  };
+  static ModuleFactory factory(identity);
+  return factory.get();
 }
