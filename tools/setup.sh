@@ -25,6 +25,7 @@ fi
 cmake -S . -B build
 cmake --build build -j"$(nproc)"
 
+# The whole folder: the module finds the SLEEF shipped beside it.
 bundle=build/VeskCompressor.vst3
 if [ -d "$bundle" ]; then
   mkdir -p "$HOME/.vst3"
