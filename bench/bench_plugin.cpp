@@ -5,7 +5,7 @@
 // batches within one loop, so that both see the same machine: on a shared
 // machine the speed drifts, and two separately timed benchmarks drift apart.
 #include "tests/host/Vst3TestHost.h"
-#include "tests/plugin/ReferenceChain.h"
+#include "tests/support/OfflineChain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -76,7 +76,7 @@ void PlugInBesideChain(benchmark::State& state)
   changes->AddPoint(5, 0, 0.1);
   buffers.Data().inputParameterChanges = automated ? changes.get() : nullptr;
 
-  ReferenceChain chain(44100.);
+  OfflineChain chain(44100.);
   std::vector<double> in(static_cast<size_t>(block)), out(static_cast<size_t>(block));
   for (int i = 0; i < block; ++i)
     in[static_cast<size_t>(i)] = static_cast<float>(Signal(i));

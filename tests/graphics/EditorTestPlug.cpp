@@ -1,30 +1,12 @@
 #include "tests/graphics/EditorTestPlug.h"
 
 #include "platform/iplug/graphics/ResourceLookup.h"
-
-namespace
-{
-struct Row
-{
-  const char* name;
-  double defaultValue, minValue, maxValue, step;
-};
-constexpr Row kRows[6] = {
-    {"Attack", 10, 1, 100, 0.1}, {"Release", 10, 1, 100, 0.1}, {"Threshold", 0, -40, 0, 0.1},
-    {"Slope", 2, 1, 100, 1},     {"Softness", -2, -4, 0, 0.1}, {"Makeup Gain", 0, 0, 40, 0.1},
-};
-} // namespace
+#include "tests/support/DefineCompressorParameters.h"
 
 EditorTestPlug::EditorTestPlug()
-    : IPlugBase(6, "1-1", 1, "EditorTest", "", "Maker", 0x00010001, 1, 2, 0, false, false, false, 0)
+    : IPlugBase(CompressorParameterTable::kCount, "1-1", 1, "EditorTest", "", "Maker", 0x00010001, 1, 2, 0, false, false, false, 0)
 {
-  for (int i = 0; i < 6; ++i)
-  {
-    IParam* p = GetParam(i);
-    p->DefineDoubleParameter(kRows[i].name, "", "", kRows[i].defaultValue, kRows[i].minValue, kRows[i].maxValue,
-                             kRows[i].step);
-    p->SetParameterShape(2.0);
-  }
+  DefineCompressorParameters(*this);
 }
 
 std::vector<EditorTestPlug::Kind> EditorTestPlug::Kinds() const

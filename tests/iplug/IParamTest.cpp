@@ -1,6 +1,6 @@
 #include "platform/iplug/IParam.h"
 
-#include "tests/iplug/CompressorParams.h"
+#include "tests/support/CompressorParameterTable.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ struct Compressor : ::testing::Test
 {
   void Define(IParam& p, int i)
   {
-    const ParamRow& r = kCompressorParams[i];
+    const CompressorParameterTable::Parameter& r = CompressorParameterTable::kParameters[i];
     p.DefineDoubleParameter(r.name, r.label, "", r.defaultValue, r.minValue, r.maxValue, r.step, 1.0);
     p.SetParameterShape(2.0);
   }
@@ -182,7 +182,7 @@ class IParamTextTest : public ::testing::TestWithParam<TextCase>
 
 TEST_P(IParamTextTest, FormatsRealValues)
 {
-  const ParamRow& r = kCompressorParams[GetParam().row];
+  const CompressorParameterTable::Parameter& r = CompressorParameterTable::kParameters[GetParam().row];
   IParam p;
   p.DefineDoubleParameter(r.name, r.label, "", r.defaultValue, r.minValue, r.maxValue, r.step);
   p.SetParameterShape(2.0);

@@ -3,7 +3,7 @@
 #include "platform/iplug/IPlugBase.h"
 #include "platform/iplug/graphics/IGraphics.h"
 
-#include "tests/iplug/CompressorParams.h"
+#include "tests/support/DefineCompressorParameters.h"
 
 #include <utility>
 #include <vector>
@@ -26,10 +26,10 @@ public:
   };
 
   explicit RecordingPlug(int nPresets = 1)
-    : IPlugBase(kNumCompressorParams, "1-1", nPresets, "Recording", "", "Maker", 0x00010001, 1, 2, 0, false, false,
+    : IPlugBase(CompressorParameterTable::kCount, "1-1", nPresets, "Recording", "", "Maker", 0x00010001, 1, 2, 0, false, false,
                 false, 0)
   {
-    DefineCompressorParams(*this);
+    DefineCompressorParameters(*this);
   }
 
   void ApplyParameterChange(int idx) override

@@ -1,7 +1,7 @@
 // Audio through the plug-in equals the library chain run offline with the
 // same settings, sample for sample and bit for bit.
 #include "tests/plugin/PluginFixture.h"
-#include "tests/plugin/ReferenceChain.h"
+#include "tests/support/OfflineChain.h"
 
 #include <cmath>
 #include <random>
@@ -10,19 +10,7 @@ namespace PluginTest
 {
 namespace
 {
-struct Range
-{
-  double min, max;
-};
-const Range kRanges[6] = {{1., 100.}, {1., 100.}, {-40., 0.}, {1., 100.}, {-4., 0.}, {0., 40.}};
-
-// The host's normalised value as the plug-in reads it: min + n^2 (max - min).
-double Plain(int index, double normalized)
-{
-  const Range& r = kRanges[index];
-  const double v = (r.max - r.min) * std::pow(normalized, 2.0) + r.min;
-  return v > r.max ? r.max : v;
-}
+using CompressorParameterTable::PlainFromNormalized;
 
 // A test signal with quiet and loud passages, so that the gain moves.
 double Signal(long long i)
@@ -47,7 +35,7 @@ protected:
 
   // Processes one block of `n` samples starting at signal position `pos`
   // through the plug-in and the reference; compares them.
-  void Block(ReferenceChain& reference, ProcessBuffers& buffers, long long pos, int n,
+  void Block(OfflineChain& reference, ProcessBuffers& buffers, long long pos, int n,
              const std::vector<Automation>& points, bool bypassed)
   {
     const bool is32 = GetParam() == kSample32;
@@ -62,7 +50,7 @@ protected:
         if (b.id == a.id)
           last = b.value;
       if (a.id < 6)
-        reference.SetParameter(static_cast<int>(a.id), Plain(static_cast<int>(a.id), last));
+        reference.SetValue(static_cast<int>(a.id), PlainFromNormalized(static_cast<int>(a.id), last));
     }
 
     std::vector<double> in(static_cast<size_t>(n)), expected(static_cast<size_t>(n));
@@ -96,7 +84,7 @@ protected:
 TEST_P(Audio, MatchesTheLibraryChainWithAutomationAtBlockBoundaries)
 {
   Start(44100., kMaxBlock, GetParam());
-  ReferenceChain reference(44100.);
+  OfflineChain reference(44100.);
   ProcessBuffers buffers(GetParam(), 1, 1, kMaxBlock);
 
   std::mt19937 random(1234);
@@ -126,7 +114,7 @@ TEST_P(Audio, MatchesTheLibraryChainWithAutomationAtBlockBoundaries)
 TEST_P(Audio, NewSampleRateKeepsTheHistory)
 {
   Start(44100., kMaxBlock, GetParam());
-  ReferenceChain reference(44100.);
+  OfflineChain reference(44100.);
   ProcessBuffers buffers(GetParam(), 1, 1, kMaxBlock);
   long long pos = 0;
   for (int n : {512, 300, 1000})
@@ -147,7 +135,7 @@ TEST_P(Audio, NewSampleRateKeepsTheHistory)
 TEST_P(Audio, BypassedBlocksCopyTheInputAndLeaveTheChainAlone)
 {
   Start(44100., kMaxBlock, GetParam());
-  ReferenceChain reference(44100.);
+  OfflineChain reference(44100.);
   ProcessBuffers buffers(GetParam(), 1, 1, kMaxBlock);
   long long pos = 0;
   Block(reference, buffers, pos, 700, {{2, 0, 0.6}}, false);
@@ -162,7 +150,7 @@ TEST_P(Audio, BypassedBlocksCopyTheInputAndLeaveTheChainAlone)
 TEST_P(Audio, ZeroSampleBlockAppliesChangesAndTouchesNoAudio)
 {
   Start(44100., kMaxBlock, GetParam());
-  ReferenceChain reference(44100.);
+  OfflineChain reference(44100.);
   ProcessBuffers buffers(GetParam(), 1, 1, kMaxBlock);
   IPtr<ParameterChanges> changes(new ParameterChanges());
   changes->AddPoint(5, 0, 0.5);
@@ -171,7 +159,7 @@ TEST_P(Audio, ZeroSampleBlockAppliesChangesAndTouchesNoAudio)
   buffers.Data().inputParameterChanges = changes.get();
   ASSERT_EQ(processor()->process(buffers.Data()), kResultOk);
   EXPECT_EQ(buffers.Output(0, 0), 0.25);
-  reference.SetParameter(5, Plain(5, 0.5));
+  reference.SetValue(5, PlainFromNormalized(5, 0.5));
   Block(reference, buffers, 0, 400, {}, false);
 }
 

@@ -4,7 +4,7 @@
 // of the window and synthetic pointer events sent to it.
 #include "tests/graphics/X11TestHost.h"
 #include "tests/plugin/PluginFixture.h"
-#include "tests/plugin/ReferenceChain.h"
+#include "tests/support/OfflineChain.h"
 
 #include "platform/iplug/graphics/PixelBuffer.h"
 #include "platform/iplug/graphics/PngDecoder.h"
@@ -34,23 +34,11 @@ constexpr int kKnobLeft[6] = {25, 94, 163, 232, 301, 370};
 constexpr int kKnobTop = 31;
 constexpr int kBlock = 256;
 
-struct Range
-{
-  double min, max, def;
-};
-const Range kRanges[6] = {{1., 100., 10.}, {1., 100., 10.}, {-40., 0., 0.}, {1., 100., 2.}, {-4., 0., -2.}, {0., 40., 0.}};
-
-// The plain value the plug-in reads for a normalised one.
-double Plain(int index, double normalized)
-{
-  const Range& r = kRanges[index];
-  return std::min(r.max, (r.max - r.min) * std::pow(normalized, 2.0) + r.min);
-}
+using CompressorParameterTable::PlainFromNormalized;
 
 double DefaultNormalized(int index)
 {
-  const Range& r = kRanges[index];
-  return std::sqrt((r.def - r.min) / (r.max - r.min));
+  return CompressorParameterTable::kParameters[index].defaultNormalized;
 }
 
 // The strip frame (1 at the top) a knob shows for the normalised value v.
@@ -391,7 +379,7 @@ protected:
   }
 
   // The reference's output for the block from `pos`.
-  static std::vector<double> Expected(ReferenceChain& reference, int pos)
+  static std::vector<double> Expected(OfflineChain& reference, int pos)
   {
     std::vector<double> in(kBlock), out(kBlock);
     for (int i = 0; i < kBlock; ++i)
@@ -469,7 +457,7 @@ class EditorDrag : public EditorSession, public ::testing::WithParamInterface<Dr
 TEST_P(EditorDrag, ReachesTheHostTheFilterAndTheKnob)
 {
   const DragCase& c = GetParam();
-  ReferenceChain reference(44100.), unchanged(44100.);
+  OfflineChain reference(44100.), unchanged(44100.);
   ProcessBuffers buffers(kSample64, 1, 1, kBlock);
   ASSERT_NO_FATAL_FAILURE(Process(buffers, 0));
   ASSERT_EQ(Mismatches(buffers, Expected(reference, 0)), 0);
@@ -496,7 +484,7 @@ TEST_P(EditorDrag, ReachesTheHostTheFilterAndTheKnob)
   EXPECT_NEAR(plug->Controller()->getParamNormalized(0), v, 1e-12);
 
   // The next block already runs with the new "Attack".
-  reference.SetParameter(0, Plain(0, v));
+  reference.SetValue(0, PlainFromNormalized(0, v));
   ASSERT_NO_FATAL_FAILURE(Process(buffers, kBlock));
   EXPECT_EQ(Mismatches(buffers, Expected(reference, kBlock)), 0);
   EXPECT_GT(Mismatches(buffers, Expected(unchanged, kBlock)), 0) << "the edit made no audible difference";

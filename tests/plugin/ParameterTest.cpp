@@ -1,6 +1,7 @@
 // The parameters as the host sees them: list, identity, defaults, display
 // texts, conversions through the shape, and direct normalised settings.
 #include "tests/plugin/PluginFixture.h"
+#include "tests/support/CompressorParameterTable.h"
 
 #include <cmath>
 
@@ -8,24 +9,7 @@ namespace PluginTest
 {
 namespace
 {
-struct Expected
-{
-  ParamID id;
-  const char* title;
-  const char* units;
-  double defaultNormalized;
-  double minPlain;
-  double maxPlain;
-};
-
-const Expected kParameters[] = {
-  {0, "Attack", "ms", 0.30151134457776363, 1., 100.},
-  {1, "Release", "ms", 0.30151134457776363, 1., 100.},
-  {2, "Threshold", "dB", 1.0, -40., 0.},
-  {3, "Slope", "-", 0.10050378152592121, 1., 100.},
-  {4, "Softness", "-", 0.7071067811865476, -4., 0.},
-  {5, "Makeup Gain", "-", 0.0, 0., 40.},
-};
+using CompressorParameterTable::kParameters;
 
 std::u16string Wide(const std::string& text)
 {
@@ -59,19 +43,19 @@ TEST_F(Parameters, TheSixInIndexOrder)
 {
   for (int i = 0; i < 6; ++i)
   {
-    SCOPED_TRACE(kParameters[i].title);
+    SCOPED_TRACE(kParameters[i].name);
     ParameterInfo info{};
     ASSERT_EQ(controller()->getParameterInfo(i + 2, info), kResultOk);
-    EXPECT_EQ(info.id, kParameters[i].id);
-    EXPECT_EQ(Narrow(info.title), kParameters[i].title);
-    EXPECT_EQ(Narrow(info.units), kParameters[i].units);
+    EXPECT_EQ(info.id, static_cast<ParamID>(i));
+    EXPECT_EQ(Narrow(info.title), kParameters[i].name);
+    EXPECT_EQ(Narrow(info.units), kParameters[i].label);
     EXPECT_EQ(info.defaultNormalizedValue, kParameters[i].defaultNormalized);
     EXPECT_EQ(info.stepCount, 0);
     EXPECT_TRUE(info.flags & ParameterInfo::kCanAutomate);
     EXPECT_FALSE(info.flags & (ParameterInfo::kIsBypass | ParameterInfo::kIsProgramChange));
     EXPECT_EQ(controller()->getParamNormalized(info.id), kParameters[i].defaultNormalized);
-    EXPECT_DOUBLE_EQ(controller()->normalizedParamToPlain(info.id, 0.), kParameters[i].minPlain);
-    EXPECT_DOUBLE_EQ(controller()->normalizedParamToPlain(info.id, 1.), kParameters[i].maxPlain);
+    EXPECT_DOUBLE_EQ(controller()->normalizedParamToPlain(info.id, 0.), kParameters[i].minValue);
+    EXPECT_DOUBLE_EQ(controller()->normalizedParamToPlain(info.id, 1.), kParameters[i].maxValue);
   }
   ParameterInfo none{};
   EXPECT_NE(controller()->getParameterInfo(8, none), kResultOk);

@@ -1,22 +1,9 @@
 #include "tests/reliability/CompressorModel.h"
 
-#include <cmath>
 #include <cstring>
 
 namespace CompressorModel
 {
-namespace
-{
-volatile double gShape = kShape;
-} // namespace
-
-double PlainFromNormalized(int index, double normalized)
-{
-  const Parameter& p = kParameters[index];
-  const double value = (p.maxValue - p.minValue) * std::pow(normalized, gShape) + p.minValue;
-  return value > p.maxValue ? p.maxValue : value;
-}
-
 bool DecodeState(const std::vector<uint8_t>& bytes, State* state)
 {
   if (bytes.size() != static_cast<size_t>(kStateSize))

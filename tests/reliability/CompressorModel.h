@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/vst3/VstTypes.h"
+#include "tests/support/CompressorParameterTable.h"
 
 #include <cstdint>
 #include <vector>
@@ -10,23 +11,14 @@
 // ranges and defaults, the shape mapping, and the extra host parameters.
 namespace CompressorModel
 {
-constexpr int kParameterCount = 6;
+constexpr int kParameterCount = CompressorParameterTable::kCount;
 constexpr Steinberg::uint32 kPresetId = 0x70727374;
 constexpr Steinberg::uint32 kBypassId = 0x62706173;
 constexpr int kStateSize = 52;
 
-struct Parameter
-{
-  const char* name;
-  double minValue;
-  double maxValue;
-  double defaultValue;
-};
-
-inline constexpr Parameter kParameters[kParameterCount] = {
-  {"Attack", 1., 100., 10.},   {"Release", 1., 100., 10.}, {"Threshold", -40., 0., 0.},
-  {"Slope", 1., 100., 2.},     {"Softness", -4., 0., -2.}, {"Makeup Gain", 0., 40., 0.},
-};
+// The six parameters: the tests' shared table.
+using CompressorParameterTable::Parameter;
+using CompressorParameterTable::kParameters;
 
 // The class ID in memory order.
 inline const char* ClassId()
@@ -36,13 +28,8 @@ inline const char* ClassId()
   return cid;
 }
 
-// The shape exponent of every parameter.
-constexpr double kShape = 2.0;
-
-// value = min + n^shape (max - min), capped at the maximum (no lower cap).
-// n^shape is the library's pow, which is not always n * n to the last bit:
-// the exponent is read at run time so no compiler turns it into n * n.
-double PlainFromNormalized(int index, double normalized);
+// The plain value the plug-in reads for a normalised one.
+using CompressorParameterTable::PlainFromNormalized;
 
 // The six values and the bypass flag of a saved state (52 bytes, little-endian).
 struct State

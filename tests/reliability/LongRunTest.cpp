@@ -5,7 +5,7 @@
 // at the same sample positions, and no block after the first may allocate.
 #include "tests/reliability/CompressorModel.h"
 #include "tests/support/CountingAllocator.h"
-#include "tests/reliability/OfflineChain.h"
+#include "tests/support/OfflineChain.h"
 
 #include "tests/host/Vst3TestHost.h"
 

@@ -7,7 +7,7 @@
 // the filters set as the last applied values imply.
 #include "tests/reliability/CompressorModel.h"
 #include "tests/reliability/ExposedCompressor.h"
-#include "tests/reliability/OfflineChain.h"
+#include "tests/support/OfflineChain.h"
 
 #include "tests/host/Vst3TestHost.h"
 

@@ -1,4 +1,4 @@
-#include "tests/reliability/OfflineChain.h"
+#include "tests/support/OfflineChain.h"
 
 #include <cmath>
 #include <cstring>
@@ -6,10 +6,10 @@
 OfflineChain::OfflineChain(double sampleRate)
   : mSampleRate(sampleRate)
 {
-  for (int i = 0; i < CompressorModel::kParameterCount; ++i)
-    mValues[i] = CompressorModel::kParameters[i].defaultValue;
+  for (int i = 0; i < CompressorParameterTable::kCount; ++i)
+    mValues[i] = CompressorParameterTable::kParameters[i].defaultValue;
   SetSampleRate(sampleRate);
-  for (int i = 0; i < CompressorModel::kParameterCount; ++i)
+  for (int i = 0; i < CompressorParameterTable::kCount; ++i)
     Apply(i);
 }
 
@@ -35,7 +35,7 @@ void OfflineChain::SetValue(int index, double value)
 
 void OfflineChain::SetNormalized(int index, double normalized)
 {
-  SetValue(index, CompressorModel::PlainFromNormalized(index, normalized));
+  SetValue(index, CompressorParameterTable::PlainFromNormalized(index, normalized));
 }
 
 void OfflineChain::Apply(int index)

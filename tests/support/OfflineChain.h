@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/reliability/CompressorModel.h"
+#include "tests/support/CompressorParameterTable.h"
 #include "tests/support/LibraryChain.h"
 
 // The compressor's signal path built from library filters alone (the
@@ -35,7 +35,7 @@ private:
   double Pole(double milliseconds) const;
 
   double mSampleRate;
-  double mValues[CompressorModel::kParameterCount];
+  double mValues[CompressorParameterTable::kCount];
 
   VeskTest::LibraryChain mChain;
 };
