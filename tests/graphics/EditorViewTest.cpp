@@ -119,6 +119,17 @@ private:
   Loop mLoop;
 };
 
+// Names the case in test listings and failure messages.
+void PrintTo(TestFrame::Loop loop, std::ostream* os)
+{
+  switch (loop)
+  {
+  case TestFrame::Loop::Absent: *os << "no run loop"; break;
+  case TestFrame::Loop::Working: *os << "a working run loop"; break;
+  case TestFrame::Loop::NotImplemented: *os << "a run loop answering kNotImplemented"; break;
+  }
+}
+
 // The editor as a view a host attaches to its window.
 class EditorViewTest : public X11EditorFixture
 {

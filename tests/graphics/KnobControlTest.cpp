@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
+#include <utility>
 
 namespace
 {
@@ -16,6 +18,12 @@ struct FrameCase
   double value;
   int frame;
 };
+
+// Names the case in test listings and failure messages.
+void PrintTo(const FrameCase& c, std::ostream* os)
+{
+  *os << "value " << c.value << ": frame " << c.frame;
+}
 
 class KnobFrameTest : public testing::TestWithParam<FrameCase>
 {
@@ -82,6 +90,18 @@ protected:
   IKnobMultiControl* knob = nullptr;
 };
 
+// The buttons and keys a case holds, as " with ..." (empty for none).
+std::string Modifiers(const IMouseMod& mod)
+{
+  std::string text;
+  const std::pair<bool, const char*> held[] = {{mod.L, "left"},   {mod.R, "right"}, {mod.S, "Shift"},
+                                               {mod.C, "Control"}, {mod.A, "Alt"},   {mod.Cmd, "Command"}};
+  for (const auto& h : held)
+    if (h.first)
+      text += (text.empty() ? " with " : "+") + std::string(h.second);
+  return text;
+}
+
 struct DragCase
 {
   double start;
@@ -89,6 +109,12 @@ struct DragCase
   IMouseMod mod;
   double expected;
 };
+
+// Names the case in test listings and failure messages.
+void PrintTo(const DragCase& c, std::ostream* os)
+{
+  *os << "from " << c.start << ", " << c.dy << " pixels" << Modifiers(c.mod) << ": " << c.expected;
+}
 
 class KnobDragTest : public KnobMouseTest, public testing::WithParamInterface<DragCase>
 {
@@ -144,6 +170,12 @@ struct WheelCase
   IMouseMod mod;
   double expected;
 };
+
+// Names the case in test listings and failure messages.
+void PrintTo(const WheelCase& c, std::ostream* os)
+{
+  *os << "from " << c.start << ", ten events of " << c.notches << " notches" << Modifiers(c.mod) << ": " << c.expected;
+}
 
 class KnobWheelTest : public KnobMouseTest, public testing::WithParamInterface<WheelCase>
 {
@@ -219,6 +251,12 @@ struct MenuCase
   IMouseMod mod;
   bool opensMenu;
 };
+
+// Names the case in test listings and failure messages.
+void PrintTo(const MenuCase& c, std::ostream* os)
+{
+  *os << c.name;
+}
 
 class KnobMenuTest : public KnobMouseTest, public testing::WithParamInterface<MenuCase>
 {

@@ -11,6 +11,12 @@ struct OverCase
   uint32_t source, dest, expected;
 };
 
+// Names the case in test listings and failure messages.
+void PrintTo(const OverCase& c, std::ostream* os)
+{
+  *os << std::hex << "0x" << c.source << " over 0x" << c.dest << ": 0x" << c.expected << std::dec;
+}
+
 class PixelOverTest : public testing::TestWithParam<OverCase>
 {
 };

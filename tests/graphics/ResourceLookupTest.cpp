@@ -12,6 +12,12 @@ struct NameCase
   const char* name; // null: not an image name
 };
 
+// Names the case in test listings and failure messages.
+void PrintTo(const NameCase& c, std::ostream* os)
+{
+  *os << "\"" << c.fileName << "\": " << (c.name ? c.name : "not an image name");
+}
+
 class ImageResourceNameTest : public testing::TestWithParam<NameCase>
 {
 };

@@ -88,6 +88,12 @@ struct PrecisionCase
   int precision;
 };
 
+// Names the case in test listings and failure messages.
+void PrintTo(const PrecisionCase& c, std::ostream* os)
+{
+  *os << "step " << c.step << ": " << c.precision << " places";
+}
+
 class IParamPrecisionTest : public ::testing::TestWithParam<PrecisionCase>
 {
 };
@@ -175,6 +181,12 @@ struct TextCase
   double value;
   const char* text;
 };
+
+// Names the case in test listings and failure messages.
+void PrintTo(const TextCase& c, std::ostream* os)
+{
+  *os << "row " << c.row << ", " << c.value << ": \"" << c.text << "\"";
+}
 
 class IParamTextTest : public ::testing::TestWithParam<TextCase>
 {

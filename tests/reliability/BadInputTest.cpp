@@ -29,6 +29,12 @@ struct BadSample
   int32 sampleSize;
 };
 
+// Names the case in test listings and failure messages.
+void PrintTo(const BadSample& c, std::ostream* os)
+{
+  *os << c.name;
+}
+
 class BadInput : public ::testing::TestWithParam<BadSample>
 {
 protected:

@@ -115,6 +115,12 @@ struct InterfaceCase
   const char* iid;
 };
 
+// Names the case in test listings and failure messages.
+void PrintTo(const InterfaceCase& c, std::ostream* os)
+{
+  *os << c.name;
+}
+
 class InterfaceTest : public FactoryTest, public ::testing::WithParamInterface<InterfaceCase>
 {
 };

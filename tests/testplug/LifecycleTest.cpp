@@ -95,6 +95,12 @@ struct ArrangementCase
   std::vector<SpeakerArrangement> inputs, outputs;
 };
 
+// Names the case in test listings and failure messages.
+void PrintTo(const ArrangementCase& c, std::ostream* os)
+{
+  *os << c.name;
+}
+
 class ArrangementTest : public PlugFixture, public ::testing::WithParamInterface<ArrangementCase>
 {
 };

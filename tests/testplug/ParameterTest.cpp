@@ -85,6 +85,12 @@ struct TextCase
   const char* text;
 };
 
+// Names the case in test listings and failure messages.
+void PrintTo(const TextCase& c, std::ostream* os)
+{
+  *os << "ID " << c.id << ", normalised " << c.normalized << ": \"" << c.text << "\"";
+}
+
 class ParameterTextTest : public PlugFixture, public ::testing::WithParamInterface<TextCase>
 {
 };

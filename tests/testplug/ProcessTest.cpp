@@ -77,6 +77,12 @@ struct BypassCase
   bool bypassed;
 };
 
+// Names the case in test listings and failure messages.
+void PrintTo(const BypassCase& c, std::ostream* os)
+{
+  *os << "bypass value " << c.value << (c.bypassed ? ": bypassed" : ": not bypassed");
+}
+
 class BypassTest : public PlugFixture, public ::testing::WithParamInterface<BypassCase>
 {
 };
@@ -114,6 +120,12 @@ struct PresetCase
   bool restores;
 };
 
+// Names the case in test listings and failure messages.
+void PrintTo(const PresetCase& c, std::ostream* os)
+{
+  *os << "preset value " << c.value << (c.restores ? ": restores preset 0" : ": restores nothing");
+}
+
 class PresetTest : public PlugFixture, public ::testing::WithParamInterface<PresetCase>
 {
 };
@@ -139,6 +151,12 @@ struct FormatCase
   int maxSamples;
   int block;
 };
+
+// Names the case in test listings and failure messages.
+void PrintTo(const FormatCase& c, std::ostream* os)
+{
+  *os << (c.sampleSize == kSample32 ? "32-bit" : "64-bit") << " audio, blocks of " << c.block << " with at most " << c.maxSamples;
+}
 
 class FormatTest : public PlugFixture, public ::testing::WithParamInterface<FormatCase>
 {

@@ -83,6 +83,12 @@ struct ClampCase
   std::vector<double> restored;
 };
 
+// Names the case in test listings and failure messages.
+void PrintTo(const ClampCase& c, std::ostream* os)
+{
+  *os << c.name;
+}
+
 class StateClampTest : public PlugFixture, public ::testing::WithParamInterface<ClampCase>
 {
 };

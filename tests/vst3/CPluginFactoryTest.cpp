@@ -253,6 +253,12 @@ struct FailingCallbackCase
   CPluginFactory::CreateFunc create;
 };
 
+// Names the case in test listings and failure messages.
+void PrintTo(const FailingCallbackCase& c, std::ostream* os)
+{
+  *os << c.label;
+}
+
 class CPluginFactoryFailingCallbackTest : public CPluginFactoryTest,
                                           public ::testing::WithParamInterface<FailingCallbackCase>
 {

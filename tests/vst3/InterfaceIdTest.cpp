@@ -25,6 +25,12 @@ struct IidCase
   const char* name;
 };
 
+// Names the case in test listings and failure messages.
+void PrintTo(const IidCase& c, std::ostream* os)
+{
+  *os << c.name;
+}
+
 // Each ID as its text form, written independently of the declarations, so
 // a wrong word or a wrong byte order in a header shows up here.
 const IidCase kIids[] = {

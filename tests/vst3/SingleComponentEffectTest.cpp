@@ -84,6 +84,12 @@ struct SubObjectCase
   void* (*expected)(Effect*);
 };
 
+// Names the case in test listings and failure messages.
+void PrintTo(const SubObjectCase& c, std::ostream* os)
+{
+  *os << c.label;
+}
+
 const SubObjectCase kSubObjects[] = {
     {"FUnknown", FUnknown::iid, [](Effect* e) -> void* { return static_cast<FUnknown*>(static_cast<IComponent*>(e)); }},
     {"IPluginBase", IPluginBase::iid,

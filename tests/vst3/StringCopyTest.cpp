@@ -16,6 +16,12 @@ struct Utf8Case
   std::u16string expected;
 };
 
+// Names the case in test listings and failure messages.
+void PrintTo(const Utf8Case& c, std::ostream* os)
+{
+  *os << c.label;
+}
+
 const Utf8Case kUtf8Cases[] = {
     {"Ascii", "Main Input", 128, u"Main Input"},
     {"Empty", "", 128, u""},
@@ -61,6 +67,12 @@ struct Utf16Case
   size_t dstBytes;
   std::string expected;
 };
+
+// Names the case in test listings and failure messages.
+void PrintTo(const Utf16Case& c, std::ostream* os)
+{
+  *os << c.label;
+}
 
 const Utf16Case kUtf16Cases[] = {
     {"Ascii", u"Bypass", 64, "Bypass"},
