@@ -132,6 +132,26 @@ namespace Vesk
   }
 
   template<typename T>
+  void GainCompressorFilter<T>::swap_gain_table(std::vector<T>& table, T slope, T softness)
+  {
+    if(1 > slope)
+    {
+      throw std::out_of_range("Slope factor must be higher than or equal to 1");
+    }
+    if(0 >= softness)
+    {
+      throw std::out_of_range("Softness factor must be strictly positive value");
+    }
+    if(table.size() != static_cast<std::size_t>(gain_table_size))
+    {
+      throw std::invalid_argument("Gain table must hold 65536 entries");
+    }
+    gain_table.swap(table);
+    this->slope = slope;
+    this->softness = softness;
+  }
+
+  template<typename T>
   void GainCompressorFilter<T>::process_impl(long long size)
   {
     // Equal counts unless a port-count setter changed one side; never touch a missing port.

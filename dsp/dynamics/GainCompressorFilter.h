@@ -49,6 +49,14 @@ namespace Vesk
     void set_softness(T softness);
     T get_softness() const;
 
+    /// Sets slope and softness to a table the caller built for them beforehand, with
+    /// build_gain_table(table.data(), slope, softness), instead of rebuilding: the two vectors
+    /// trade contents, so `table` gets back the previous table. Checks slope and softness as their
+    /// setters do, and throws std::invalid_argument unless `table` holds gain_table_size entries;
+    /// a throw changes nothing. Allocates nothing, so a table built on another thread can be handed
+    /// over wherever the filter runs.
+    void swap_gain_table(std::vector<T>& table, T slope, T softness);
+
   protected:
     /// Looks up the gain of every input sample; with unequal port counts only the ports present
     /// on both sides.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "dsp/dynamics/GainCompressorFilter.h"
+#include "dsp/dynamics/GainTableBuilder.h"
 #include "tests/dynamics/FilterHarness.h"
 #include "tests/dynamics/GainTableReference.h"
 
@@ -229,6 +230,55 @@ namespace
       EXPECT_EQ(filter.get_slope(), T(2));
       EXPECT_EQ(filter.get_softness(), T(0.01));
       EXPECT_EQ(filter.inverse(), T(2));
+      EXPECT_EQ(filter.table(), table);
+    }
+  }
+
+  TYPED_TEST(GainCompressorFilterTyped, SwappedInTableEqualsTheRebuiltOneAndTheOldComesBack)
+  {
+    typedef TypeParam T;
+    GainProbe<T> rebuilt(1);
+    rebuilt.set_slope(T(4));
+    rebuilt.set_softness(T(0.1));
+    GainProbe<T> swapped(1);
+    swapped.set_slope(T(2));
+    const std::vector<T> previous = swapped.table();
+
+    std::vector<T> table(Vesk::gain_table_size);
+    Vesk::build_gain_table(table.data(), T(4), T(0.1));
+    const T* handed = table.data();
+    swapped.swap_gain_table(table, T(4), T(0.1));
+
+    EXPECT_EQ(swapped.get_slope(), T(4));
+    EXPECT_EQ(swapped.get_softness(), T(0.1));
+    EXPECT_EQ(swapped.table().data(), handed) << "the table is taken over, not copied";
+    EXPECT_EQ(swapped.table(), rebuilt.table());
+    EXPECT_EQ(table, previous);
+    FilterHarness<T> a(rebuilt), b(swapped);
+    const std::vector<T> levels = {T(0), T(0.5), T(1), T(3), T(40), T(1e6)};
+    EXPECT_EQ(a.run1(levels), b.run1(levels));
+  }
+
+  TYPED_TEST(GainCompressorFilterTyped, RefusedSwapChangesNothing)
+  {
+    typedef TypeParam T;
+    GainProbe<T> filter(1);
+    filter.set_slope(T(2));
+    filter.set_softness(T(0.01));
+    const std::vector<T> table = filter.table();
+    struct Refusal
+    {
+      std::size_t size;
+      T slope, softness;
+    };
+    for(const Refusal& r : {Refusal{65536, T(0.5), T(1)}, Refusal{65536, T(3), T(0)}, Refusal{65536, T(3), T(-1)},
+                            Refusal{65535, T(3), T(1)}, Refusal{0, T(3), T(1)}})
+    {
+      std::vector<T> offered(r.size, T(0.25));
+      EXPECT_ANY_THROW(filter.swap_gain_table(offered, r.slope, r.softness)) << r.size << " " << r.slope << " " << r.softness;
+      EXPECT_EQ(offered, std::vector<T>(r.size, T(0.25)));
+      EXPECT_EQ(filter.get_slope(), T(2));
+      EXPECT_EQ(filter.get_softness(), T(0.01));
       EXPECT_EQ(filter.table(), table);
     }
   }
