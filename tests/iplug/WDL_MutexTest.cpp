@@ -85,3 +85,51 @@ TEST(WDL_MutexTest, NestedGuardsExcludeOtherThreads)
   EXPECT_EQ(counter, 40000);
   EXPECT_FALSE(mutex.IsHeldByCaller());
 }
+
+TEST(WDL_MutexTest, AThreadThatWaitedGetsInBeforeTheLeaverEntersAgain)
+{
+  WDL_Mutex mutex;
+  int turns = 0; // written only under the lock
+  std::atomic<bool> stop{false};
+  std::thread waiter([&] {
+    while (!stop.load())
+    {
+      WDL_MutexLock lock(&mutex);
+      turns = turns + 1;
+    }
+  });
+  int overtaken = 0;
+  for (int round = 0; round < 200; ++round)
+  {
+    int before = 0;
+    {
+      WDL_MutexLock lock(&mutex);
+      while (!mutex.HasWaiters())
+        std::this_thread::yield();
+      before = turns;
+    }
+    WDL_MutexLock again(&mutex);
+    if (turns == before)
+      ++overtaken;
+  }
+  stop = true;
+  waiter.join();
+  EXPECT_EQ(overtaken, 0) << "rounds in which the leaver took the lock back before the waiting thread";
+}
+
+TEST(WDL_MutexTest, NobodyWaitsOnAFreeOrReenteredLock)
+{
+  WDL_Mutex mutex;
+  EXPECT_FALSE(mutex.HasWaiters());
+  mutex.Enter();
+  mutex.Enter();
+  EXPECT_FALSE(mutex.HasWaiters());
+  Contender other(mutex);
+  while (!mutex.HasWaiters())
+    std::this_thread::yield();
+  mutex.Leave();
+  mutex.Leave();
+  other.thread.join();
+  EXPECT_TRUE(other.acquired);
+  EXPECT_FALSE(mutex.HasWaiters());
+}
