@@ -4,8 +4,11 @@
 #include "plugin/EditorLayout.h"
 #include "plugin/ModuleIdentity.h"
 
+#include "dsp/dynamics/GainTableBuilder.h"
+
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -24,6 +27,12 @@ VeskCompressor::VeskCompressor()
   , applyGainFilter(1)
   , volumeFilter(1)
   , outFilter(nullptr, 1, 0, false)
+  , mPendingSlope(gainCompressorFilter.get_slope())
+  , mPendingSoftness(gainCompressorFilter.get_softness())
+  , mAppliedSlope(mPendingSlope)
+  , mAppliedSoftness(mPendingSoftness)
+  , mStagedSlope(std::numeric_limits<double>::quiet_NaN())
+  , mStagedSoftness(std::numeric_limits<double>::quiet_NaN())
 {
   for (int i = 0; i < CompressorParameters::kCount; ++i)
   {
@@ -108,10 +117,12 @@ void VeskCompressor::ApplyParameterChange(int index)
     gainCompressorFilter.set_threshold(std::pow(10.0, v / 10.0));
     break;
   case CompressorParameters::kSlope:
-    gainCompressorFilter.set_slope(v);
+    mPendingSlope = v;
+    UpdateGainTable();
     break;
   case CompressorParameters::kSoftness:
-    gainCompressorFilter.set_softness(std::pow(10.0, v));
+    mPendingSoftness = std::pow(10.0, v);
+    UpdateGainTable();
     break;
   case CompressorParameters::kMakeupGain:
     volumeFilter.set_volume_db(v);
@@ -124,4 +135,95 @@ void VeskCompressor::ProcessBlock(double** inChannels, double** outChannels, int
   inFilter.set_pointer(inChannels[0], frames);
   outFilter.set_pointer(outChannels[0], frames);
   outFilter.process(frames);
+}
+
+void VeskCompressor::PrepareParameterChanges(int first, int count, const double* values)
+{
+  double slope = mAppliedSlope.load(std::memory_order_relaxed);
+  double softness = mAppliedSoftness.load(std::memory_order_relaxed);
+  for (int k = 0; k < count; ++k)
+  {
+    if (first + k == CompressorParameters::kSlope)
+      slope = values[k];
+    else if (first + k == CompressorParameters::kSoftness)
+      softness = std::pow(10.0, values[k]);
+  }
+  if (slope == mAppliedSlope.load(std::memory_order_relaxed) &&
+      softness == mAppliedSoftness.load(std::memory_order_relaxed))
+    return;
+  if (slope == mStagedSlope && softness == mStagedSoftness)
+    return;
+  // Values the setters refuse get no table; applying them throws as before.
+  if (!(slope >= 1.0) || !(softness > 0.0))
+    return;
+  mStagedTable.resize(Vesk::gain_table_size);
+  Vesk::build_gain_table(mStagedTable.data(), slope, softness);
+  mStagedSlope = slope;
+  mStagedSoftness = softness;
+  gainTableBuilds.fetch_add(1, std::memory_order_relaxed);
+}
+
+void VeskCompressor::ApplyAllParameterChanges()
+{
+  WDL_MutexLock lock(&InstanceLock);
+  mInBatch = true;
+  try
+  {
+    IPlugVST3::ApplyAllParameterChanges();
+  }
+  catch (...)
+  {
+    mInBatch = false;
+    UpdateGainTable();
+    throw;
+  }
+  mInBatch = false;
+  UpdateGainTable();
+}
+
+void VeskCompressor::UpdateGainTable()
+{
+  if (mInBatch)
+    return;
+  const double slope = mPendingSlope;
+  const double softness = mPendingSoftness;
+  Vesk::GainCompressorFilter<double>& gain = gainCompressorFilter;
+  if (slope == gain.get_slope() && softness == gain.get_softness())
+    return;
+  try
+  {
+    // A table is the same whoever builds it: one built for exactly these
+    // values is the table a rebuild would give.
+    if (PreparationLock.IsHeldByCaller() && slope == mStagedSlope && softness == mStagedSoftness)
+    {
+      gain.swap_gain_table(mStagedTable, slope, softness);
+      // mStagedTable now holds the previous table.
+      mStagedSlope = std::numeric_limits<double>::quiet_NaN();
+      mStagedSoftness = std::numeric_limits<double>::quiet_NaN();
+    }
+    else
+    {
+      if (!(slope == gain.get_slope()))
+      {
+        gain.set_slope(slope);
+        gainTableBuilds.fetch_add(1, std::memory_order_relaxed);
+      }
+      if (!(softness == gain.get_softness()))
+      {
+        gain.set_softness(softness);
+        gainTableBuilds.fetch_add(1, std::memory_order_relaxed);
+      }
+    }
+  }
+  catch (...)
+  {
+    // A refused value is not kept pending.
+    mPendingSlope = gain.get_slope();
+    mPendingSoftness = gain.get_softness();
+    mAppliedSlope.store(mPendingSlope, std::memory_order_relaxed);
+    mAppliedSoftness.store(mPendingSoftness, std::memory_order_relaxed);
+    throw;
+  }
+  mAppliedSlope.store(slope, std::memory_order_relaxed);
+  mAppliedSoftness.store(softness, std::memory_order_relaxed);
 }

@@ -10,6 +10,9 @@
 #include "dsp/dynamics/PowerFilter.h"
 #include "dsp/dynamics/VolumeFilter.h"
 
+#include <atomic>
+#include <vector>
+
 // The mono compressor: seven double filters wired into one fixed graph,
 //   source -> power -> gain computer -> smoother -> multiplier (x source) -> volume -> sink,
 // whose settings follow the six parameters and the sample rate.
@@ -27,12 +30,22 @@ public:
   void ResetFilterChain() override;
 
   // Turns parameter `index`'s current value into its filter setting; indices
-  // outside 0..5 change nothing. [any thread; takes the instance lock]
+  // outside 0..5 change nothing. Inside ApplyAllParameterChanges the gain
+  // table waits for the end of the batch. [any thread; takes the instance lock]
   void ApplyParameterChange(int index) override;
 
   // Pulls one block of `frames` samples from channel 0 to channel 0.
   // [audio thread; the caller holds the instance lock]
   void ProcessBlock(double** inChannels, double** outChannels, int frames) override;
+
+  // Builds the gain table for the "Slope" and "Softness" that applying
+  // `values` will give, so that ApplyParameterChange only swaps it in.
+  // [main thread; under PreparationLock, outside the instance lock]
+  void PrepareParameterChanges(int first, int count, const double* values) override;
+
+  // Applies all six; the gain table follows "Slope" and "Softness" once,
+  // after both. [any thread; takes the instance lock]
+  void ApplyAllParameterChanges() override;
 
 protected:
   // Declaration order is construction order; it differs from the chain order.
@@ -44,7 +57,30 @@ protected:
   Vesk::VolumeFilter<double> volumeFilter;
   Vesk::OutPointerFilter<double> outFilter;
 
+  // Gain tables built for parameter changes, on any thread.
+  std::atomic<long long> gainTableBuilds{0};
+
 private:
   // exp(-1 / (tau * fs)) for a time constant of `ms` milliseconds.
   double TimeToPole(double ms) const;
+
+  // Gives the gain computer the pending slope and softness, unless a batch
+  // of changes is running: nothing when it holds them already, else the
+  // table prepared for them when the caller prepared one, else a rebuild in
+  // place (as automation on the audio thread does). [under the instance lock]
+  void UpdateGainTable();
+
+  // The slope and softness the last changes asked for. [instance lock]
+  double mPendingSlope;
+  double mPendingSoftness;
+  bool mInBatch = false;
+  // What the gain computer holds, for PrepareParameterChanges to read
+  // without the instance lock; written under it.
+  std::atomic<double> mAppliedSlope;
+  std::atomic<double> mAppliedSoftness;
+  // A table built for mStagedSlope and mStagedSoftness (NaN: none).
+  // [PreparationLock]
+  std::vector<double> mStagedTable;
+  double mStagedSlope;
+  double mStagedSoftness;
 };

@@ -70,6 +70,16 @@ void IPlugBase::ProcessBlock(double** inputs, double** outputs, int nFrames)
       std::memmove(outputs[c], inputs[c], static_cast<size_t>(nFrames) * sizeof(double));
 }
 
+void IPlugBase::PrepareParameterChanges(int /*first*/, int /*count*/, const double* /*values*/)
+{
+}
+
+void IPlugBase::ApplyAllParameterChanges()
+{
+  for (int i = 0; i < mNParams; ++i)
+    ApplyParameterChange(i);
+}
+
 void IPlugBase::BeginInformHostOfParamChange(int /*idx*/)
 {
 }
@@ -170,10 +180,15 @@ void IPlugBase::RestorePresetAt(int idx)
 {
   if (idx < 0 || idx >= NPresets())
     return;
-  WDL_MutexLock lock(&InstanceLock);
+  // Presets are filled at construction only, so they are read here unlocked.
   const IPreset& preset = mPresets[static_cast<size_t>(idx)];
   if (!preset.initialized)
     return;
+  const bool prepare = !InstanceLock.IsHeldByCaller();
+  WDL_MutexLock preparation(prepare ? &PreparationLock : nullptr);
+  if (prepare)
+    PrepareParameterState(&preset.chunk, 0);
+  WDL_MutexLock lock(&InstanceLock);
   if (LoadParameterState(&preset.chunk, 0) > 0)
   {
     mCurrentPresetIdx.store(idx, std::memory_order_relaxed);
@@ -192,30 +207,55 @@ bool IPlugBase::SaveParameterState(ByteChunk* chunk)
   return true;
 }
 
+double IPlugBase::ReadStateValue(const ByteChunk* chunk, int idx, int* pos) const
+{
+  double v = 0.0;
+  const int next = chunk ? chunk->GetDouble(&v, *pos) : -1;
+  if (next < 0)
+    v = 0.0;
+  *pos = next;
+  // A NaN would pass every comparison below and poison the hooks.
+  if (std::isnan(v))
+    return v;
+  const IParam& param = mParams[static_cast<size_t>(idx)];
+  if (v < param.Min())
+    return param.Min();
+  if (v > param.Max())
+    return param.Max();
+  return v;
+}
+
+void IPlugBase::PrepareParameterState(const ByteChunk* chunk, int startPos)
+{
+  std::vector<double> values(static_cast<size_t>(mNParams));
+  for (int i = 0; i < mNParams; ++i)
+    values[static_cast<size_t>(i)] = mParams[static_cast<size_t>(i)].Value();
+  int pos = startPos;
+  for (int i = 0; i < mNParams && pos >= 0; ++i)
+  {
+    const double v = ReadStateValue(chunk, i, &pos);
+    if (!std::isnan(v))
+      values[static_cast<size_t>(i)] = v;
+  }
+  PrepareParameterChanges(0, mNParams, values.data());
+}
+
 int IPlugBase::LoadParameterState(const ByteChunk* chunk, int startPos)
 {
+  const bool prepare = !InstanceLock.IsHeldByCaller();
+  WDL_MutexLock preparation(prepare ? &PreparationLock : nullptr);
+  if (prepare)
+    PrepareParameterState(chunk, startPos);
+
   WDL_MutexLock lock(&InstanceLock);
   int pos = startPos;
   for (int i = 0; i < mNParams && pos >= 0; ++i)
   {
-    double v = 0.0;
-    const int next = chunk ? chunk->GetDouble(&v, pos) : -1;
-    if (next < 0)
-      v = 0.0;
-    pos = next;
-
-    // A NaN would pass every comparison below and poison the hooks.
-    if (std::isnan(v))
-      continue;
-    IParam& param = mParams[static_cast<size_t>(i)];
-    if (v < param.Min())
-      v = param.Min();
-    else if (v > param.Max())
-      v = param.Max();
-    param.Set(v);
+    const double v = ReadStateValue(chunk, i, &pos);
+    if (!std::isnan(v))
+      mParams[static_cast<size_t>(i)].Set(v);
   }
-  for (int i = 0; i < mNParams; ++i)
-    ApplyParameterChange(i);
+  ApplyAllParameterChanges();
   return pos;
 }
 
@@ -224,6 +264,15 @@ void IPlugBase::SetParameterFromGUI(int idx, double normalizedValue)
   IParam* param = GetParam(idx);
   if (!param)
     return;
+  const bool prepare = !InstanceLock.IsHeldByCaller();
+  WDL_MutexLock preparation(prepare ? &PreparationLock : nullptr);
+  if (prepare)
+  {
+    // What SetNormalizedValue will store; a NaN stores nothing.
+    const double value = param->FromNormalized(normalizedValue);
+    if (!std::isnan(value))
+      PrepareParameterChanges(idx, 1, &value);
+  }
   WDL_MutexLock lock(&InstanceLock);
   param->SetNormalizedValue(normalizedValue);
   InformHostOfParamChange(idx, normalizedValue);

@@ -25,7 +25,11 @@ class IGraphics;
 // - InstanceLock is held by the wrapper for a whole process call, for state
 //   save and restore, and by SetParameterFromGUI; LoadParameterState,
 //   RestorePresetAt and AttachEditorGraphics take it themselves. It is
-//   recursive, so a hook may take it again.
+//   recursive, so a hook may take it again, and fair, so a waiting process
+//   call gets it before another thread takes it again.
+// - Other threads hold InstanceLock only to hand a result over: editor
+//   edits, state and preset restores first call PrepareParameterChanges
+//   without it (under PreparationLock), then take it to store and apply.
 class IPlugBase
 {
 public:
@@ -62,6 +66,21 @@ public:
   // samples. The default copies inputs to outputs. [audio thread, under
   // InstanceLock; no allocation]
   virtual void ProcessBlock(double** inputs, double** outputs, int nFrames);
+
+  // Parameters first .. first + count - 1 are about to get values[0 ..
+  // count - 1] and then be applied, by the calling thread. Called before
+  // InstanceLock is taken, under PreparationLock: slow work for the new
+  // values (building a table) belongs here, and only handing its result over
+  // in ApplyParameterChange under InstanceLock. By then another thread may
+  // have changed what is applied, so a prepared result must be checked
+  // against the values actually applied. Never called on the audio thread
+  // nor inside InstanceLock. The default does nothing. [main thread]
+  virtual void PrepareParameterChanges(int first, int count, const double* values);
+
+  // ApplyParameterChange for every parameter in index order (the default);
+  // a plug-in may override it to finish work that depends on several
+  // parameters once, after all of them. [any thread; under InstanceLock]
+  virtual void ApplyAllParameterChanges();
 
   // --- Edits reported to the host (the wrapper overrides these) -----------
 
@@ -127,15 +146,16 @@ public:
   // position is not negative, v = the double there (the position moves on
   // by 8), or 0.0 when fewer than 8 bytes remain (the position becomes -1);
   // the value becomes v clamped into the range, a NaN keeps the current
-  // value. Then ApplyParameterChange runs for every parameter in index
-  // order. Answers the final position. Takes InstanceLock.
+  // value. Then ApplyAllParameterChanges. Answers the final position. Takes
+  // InstanceLock; called outside it, PrepareParameterChanges comes first.
   int LoadParameterState(const ByteChunk* chunk, int startPos);
 
   // --- Editor ------------------------------------------------------------------
 
-  // Sets parameter `idx` from an editor control: under InstanceLock,
-  // SetNormalizedValue, InformHostOfParamChange and ApplyParameterChange.
-  // Unknown indices are ignored. [main thread]
+  // Sets parameter `idx` from an editor control: PrepareParameterChanges
+  // for the new value, then under InstanceLock SetNormalizedValue,
+  // InformHostOfParamChange and ApplyParameterChange. Unknown indices are
+  // ignored. [main thread]
   void SetParameterFromGUI(int idx, double normalizedValue);
 
   // Pushes every parameter's normalised value into `graphics` under
@@ -158,13 +178,27 @@ public:
   // Serialises processing, state, editor edits and the hooks.
   WDL_Mutex InstanceLock;
 
+  // Serialises the calls from other threads that prepare work before they
+  // take InstanceLock, from PrepareParameterChanges to the hand-over of its
+  // result. Taken only outside InstanceLock, never on the audio thread.
+  WDL_Mutex PreparationLock;
+
 protected:
+  // PrepareParameterChanges for every parameter, with the values that
+  // LoadParameterState(chunk, startPos) would store (a parameter it would
+  // not set keeps its current value). [under PreparationLock]
+  void PrepareParameterState(const ByteChunk* chunk, int startPos);
+
   // Stores the host's rate and maximum block size.
   void SetSampleRate(double sampleRate);
   void SetBlockSize(int blockSize);
   void SetBypassed(bool bypassed);
 
 private:
+  // The value LoadParameterState stores into parameter `idx` from `chunk`
+  // at `*pos`, moving `*pos` on; NaN when the parameter keeps its value.
+  double ReadStateValue(const ByteChunk* chunk, int idx, int* pos) const;
+
   std::unique_ptr<IParam[]> mParams;
   int mNParams;
   std::vector<IPreset> mPresets;

@@ -39,7 +39,10 @@ tresult IPlugVST3::setControllerState(IBStream* state)
   {
     if (!state)
       return kInvalidArgument;
-    WDL_MutexLock lock(&InstanceLock);
+    // The stream is read and the new values are prepared before
+    // InstanceLock, which is held only to store and apply them.
+    const bool prepare = !InstanceLock.IsHeldByCaller();
+    WDL_MutexLock preparation(prepare ? &PreparationLock : nullptr);
 
     // Start from the current values: whatever the stream doesn't deliver
     // keeps its value.
@@ -47,18 +50,20 @@ tresult IPlugVST3::setControllerState(IBStream* state)
     SaveParameterState(&chunk);
     if (chunk.Size() == 0)
       return kResultFalse;
-    const int paramBytes = chunk.Size();
-    state->read(chunk.Data(), paramBytes, nullptr);
-    LoadParameterState(&chunk, 0);
-
+    state->read(chunk.Data(), chunk.Size(), nullptr);
     // The flag's four bytes start as zeros, so a short read that the stream
     // calls a success counts what it delivered.
-    if (chunk.Resize(paramBytes + 4) == 0)
-      return kResultFalse;
-    if (state->read(chunk.Data() + paramBytes, 4, nullptr) != kResultOk)
+    ByteChunk flag;
+    const bool flagRead = flag.Resize(4) == 4 && state->read(flag.Data(), 4, nullptr) == kResultOk;
+    if (prepare)
+      PrepareParameterState(&chunk, 0);
+
+    WDL_MutexLock lock(&InstanceLock);
+    LoadParameterState(&chunk, 0);
+    if (!flagRead)
       return kResultFalse;
     int32_t bypass = 0;
-    chunk.GetInt32(&bypass, paramBytes);
+    flag.GetInt32(&bypass, 0);
     SetBypassed(bypass != 0);
     RefreshParameterControls();
     return kResultOk;

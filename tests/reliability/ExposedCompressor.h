@@ -15,4 +15,5 @@ public:
   double Threshold() const { return gainCompressorFilter.get_threshold(); }
   double Slope() const { return gainCompressorFilter.get_slope(); }
   double Softness() const { return gainCompressorFilter.get_softness(); }
+  long long GainTableBuilds() const { return gainTableBuilds.load(); }
 };
