@@ -7,7 +7,7 @@
 // and that every call from another thread lets a waiting process call in.
 #include "tests/reliability/CompressorModel.h"
 #include "tests/reliability/ExposedCompressor.h"
-#include "tests/reliability/OfflineChain.h"
+#include "tests/support/OfflineChain.h"
 
 #include "tests/host/Vst3TestHost.h"
 
