@@ -95,6 +95,12 @@ namespace
     const char* message;
   };
 
+  // Names the case in test listings and failure messages.
+  void PrintTo(const BadPorts& c, std::ostream* os)
+  {
+    *os << "input port " << c.input_port << ", output port " << c.output_port << ": \"" << c.message << "\"";
+  }
+
   class WiringBadPorts : public Wiring, public ::testing::WithParamInterface<BadPorts>
   {
   };
@@ -287,6 +293,12 @@ namespace
     long long size;
     long long scaled;
   };
+
+  // Names the case in test listings and failure messages.
+  void PrintTo(const Scaling& c, std::ostream* os)
+  {
+    *os << c.size << " at " << c.input_rate << " in, " << c.output_rate << " out: " << c.scaled;
+  }
 
   class ScaledSize : public ::testing::TestWithParam<Scaling>
   {

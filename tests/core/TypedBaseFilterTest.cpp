@@ -435,6 +435,12 @@ namespace
     bool in_place;
   };
 
+  // Names the case in test listings and failure messages.
+  void PrintTo(const TypeTestCase& c, std::ostream* os)
+  {
+    *os << c.name;
+  }
+
   class InPlaceTest : public ::testing::TestWithParam<TypeTestCase>
   {
   };

@@ -26,6 +26,12 @@ namespace
     double makeup_db;
   };
 
+  // Names the case in test listings and failure messages.
+  void PrintTo(const ChainSettings& c, std::ostream* os)
+  {
+    *os << c.name;
+  }
+
   /// A gain computer only for reading the table that the chain's own computer builds from the
   /// same settings.
   class TableReader : public Vesk::GainCompressorFilter<double>

@@ -113,6 +113,12 @@ namespace
     int entry;
   };
 
+  // Names the case in test listings and failure messages.
+  void PrintTo(const Lookup& c, std::ostream* os)
+  {
+    *os << "input " << c.input << ": entry " << c.entry;
+  }
+
   class GainCompressorLookup : public ::testing::TestWithParam<Lookup>
   {
   };

@@ -8,6 +8,13 @@
 #include "dsp/dynamics/GainTableBuilder.h"
 #include "tests/dynamics/GainTableReference.h"
 
+namespace Vesk
+{
+  // Names a kernel in test listings and failure messages; argument-dependent lookup finds it
+  // only in the kernel's own namespace.
+  static void PrintTo(GainTableKernel kernel, std::ostream* os);
+}
+
 namespace
 {
   using Vesk::GainTableKernel;
@@ -186,5 +193,13 @@ namespace
     Vesk::build_gain_table(a.data(), 3.0, 0.01);
     Vesk::build_gain_table(best, b.data(), 3.0, 0.01);
     EXPECT_EQ(a, b);
+  }
+}
+
+namespace Vesk
+{
+  static void PrintTo(GainTableKernel kernel, std::ostream* os)
+  {
+    *os << kernel_name(kernel);
   }
 }

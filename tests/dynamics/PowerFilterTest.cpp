@@ -294,6 +294,12 @@ namespace
     std::vector<long long> lengths;
   };
 
+  // Names the case in test listings and failure messages.
+  void PrintTo(const Splitting& c, std::ostream* os)
+  {
+    *os << c.name;
+  }
+
   class PowerFilterSplitting : public ::testing::TestWithParam<std::tuple<double, Splitting> >
   {
   };

@@ -24,6 +24,12 @@ namespace
     bool needs_avx2;
   };
 
+  // Names the case in test listings and failure messages.
+  void PrintTo(const LoopSet& c, std::ostream* os)
+  {
+    *os << c.name;
+  }
+
   class SampleLoopVersions : public ::testing::TestWithParam<LoopSet>
   {
   protected:
