@@ -214,6 +214,12 @@ struct Driver
   std::function<void(ExposedCompressor*, int round)> call;
 };
 
+// Names the case in test listings and failure messages.
+void PrintTo(const Driver& c, std::ostream* os)
+{
+  *os << c.name;
+}
+
 class GainTableHandOverFairness : public GainTableHandOver, public ::testing::WithParamInterface<Driver>
 {
 };
