@@ -7,6 +7,7 @@
 #include "dsp/core/InPointerFilter.h"
 #include "dsp/core/OutPointerFilter.h"
 #include "dsp/core/TypedBaseFilter.h"
+#include "tests/support/CompressorGraph.h"
 
 namespace
 {
@@ -70,13 +71,7 @@ namespace
     IdleFilter multiplier(2, 1);
     IdleFilter volume(1, 0);
     IdleFilter sink(1, 0);
-    power.set_input_port(0, &source, 0);
-    gain.set_input_port(0, &power, 0);
-    smoother.set_input_port(0, &gain, 0);
-    multiplier.set_input_port(0, &smoother, 0);
-    multiplier.set_input_port(1, &source, 0);
-    volume.set_input_port(0, &multiplier, 0);
-    sink.set_input_port(0, &volume, 0);
+    VeskTest::wire_compressor_graph(source, power, gain, smoother, multiplier, volume, sink);
     for(Vesk::BaseFilter* filter : {&source, &power, &gain, &smoother, &multiplier, &volume, &sink})
     {
       filter->set_input_sampling_rate(44100);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/core/ProbeFilter.h"
+#include "tests/support/CompressorGraph.h"
 
 namespace
 {
@@ -223,13 +224,7 @@ namespace
         filter.first->journal = &journal;
         filter.first->name = filter.second;
       }
-      power.set_input_port(0, &source, 0);
-      gain.set_input_port(0, &power, 0);
-      smoother.set_input_port(0, &gain, 0);
-      multiplier.set_input_port(0, &smoother, 0);
-      multiplier.set_input_port(1, &source, 0);
-      volume.set_input_port(0, &multiplier, 0);
-      sink.set_input_port(0, &volume, 0);
+      VeskTest::wire_compressor_graph(source, power, gain, smoother, multiplier, volume, sink);
       for(const auto& filter : filters)
       {
         set_rates(*filter.first, 44100);

@@ -1,4 +1,5 @@
 #include "tests/support/LibraryChain.h"
+#include "tests/support/CompressorGraph.h"
 
 namespace VeskTest
 {
@@ -11,13 +12,7 @@ namespace VeskTest
     volume(1),
     sink(nullptr, 1, 0, false)
   {
-    power.set_input_port(0, &source, 0);
-    gain.set_input_port(0, &power, 0);
-    smoother.set_input_port(0, &gain, 0);
-    multiplier.set_input_port(0, &smoother, 0);
-    multiplier.set_input_port(1, &source, 0);
-    volume.set_input_port(0, &multiplier, 0);
-    sink.set_input_port(0, &volume, 0);
+    VeskTest::wire_compressor_graph(source, power, gain, smoother, multiplier, volume, sink);
   }
 
   void LibraryChain::set_sampling_rate(int rate)
