@@ -21,8 +21,6 @@ CPluginFactory::~CPluginFactory()
 {
   if (gPluginFactory == static_cast<IPluginFactory*>(this))
     gPluginFactory = nullptr;
-  if (mHostContext)
-    mHostContext->release();
 }
 
 bool CPluginFactory::registerClass(const PClassInfo2* info, CreateFunc createFunc, void* context)
@@ -140,10 +138,11 @@ tresult PLUGIN_API CPluginFactory::createInstance(FIDString cid, FIDString iid, 
   if (!found)
     return kNoInterface;
 
-  FUnknown* instance = nullptr;
+  // Holds the callback's reference: the caller keeps only the queried one.
+  IPtr<FUnknown> instance;
   try
   {
-    instance = found->createFunc(found->context);
+    instance = IPtr<FUnknown>(found->createFunc(found->context));
   }
   catch (const std::exception& e)
   {
@@ -173,18 +172,12 @@ tresult PLUGIN_API CPluginFactory::createInstance(FIDString cid, FIDString iid, 
     *obj = nullptr;
     result = kNoInterface;
   }
-  // The callback's reference: the caller now holds only the queried one.
-  instance->release();
   return result;
 }
 
 tresult PLUGIN_API CPluginFactory::setHostContext(FUnknown* context)
 {
-  if (context)
-    context->addRef();
-  if (mHostContext)
-    mHostContext->release();
-  mHostContext = context;
+  mHostContext = IPtr<FUnknown>::share(context);
   return kResultOk;
 }
 } // namespace Steinberg

@@ -2,6 +2,7 @@
 
 #include "platform/vst3/FUnknownImpl.h"
 #include "platform/vst3/IPluginFactory.h"
+#include "platform/vst3/IPtr.h"
 #include "platform/vst3/ModuleEntry.h"
 
 #include <vector>
@@ -38,7 +39,7 @@ public:
   bool isRegistered(const TUID cid) const;
 
   /// The context given to setHostContext (no reference added), or null.
-  FUnknown* hostContext() const { return mHostContext; }
+  FUnknown* hostContext() const { return mHostContext.get(); }
 
   // --- IPluginFactory ------------------------------------------------------
   /// [main thread]
@@ -76,6 +77,6 @@ private:
 
   PFactoryInfo mFactoryInfo;
   std::vector<ClassEntry> mClasses;
-  FUnknown* mHostContext = nullptr;
+  IPtr<FUnknown> mHostContext;
 };
 } // namespace Steinberg

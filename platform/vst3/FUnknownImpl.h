@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/vst3/FUnknown.h"
+#include "platform/vst3/Guard.h"
 
 #include <atomic>
 #include <type_traits>
@@ -31,7 +32,8 @@ bool answerInterface(Object* self, const TUID iid, void** obj)
 /// count is atomic, starts at 1 (the creator's reference) and the object
 /// deletes itself when it reaches 0. Interfaces have no virtual destructor;
 /// this implementation class has one, so `delete this` destroys the whole
-/// derived object.
+/// derived object. A class with further interfaces outside the list answers
+/// them in queryInterfaceExtra.
 template <typename... Interfaces>
 class FUnknownImpl : public Interfaces...
 {
@@ -46,8 +48,7 @@ public:
   /// [any thread]
   tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
   {
-    if (!obj)
-      return kInvalidArgument;
+    VST3_GUARD(obj, kInvalidArgument);
     *obj = nullptr;
     if (!iid)
       return kNoInterface;
@@ -59,6 +60,15 @@ public:
     }
     if ((answerInterface<Interfaces>(this, iid, obj) || ...))
       return kResultOk;
+    try
+    {
+      if (queryInterfaceExtra(iid, obj) == kResultOk && *obj)
+        return kResultOk;
+    }
+    catch (...)
+    {
+    }
+    *obj = nullptr;
     return kNoInterface;
   }
 
@@ -76,6 +86,14 @@ public:
 
   /// The current count, for tests and diagnostics.
   uint32 refCount() const { return mRefCount.load(std::memory_order_relaxed); }
+
+protected:
+  /// Called by queryInterface for an IID that `Interfaces...` do not
+  /// answer, with `*obj` already null. Answers kResultOk with the sub-object
+  /// stored and a reference added, or kNoInterface; any other answer, a
+  /// null sub-object or an exception counts as kNoInterface. The default
+  /// answers kNoInterface.
+  virtual tresult queryInterfaceExtra(const TUID /*iid*/, void** /*obj*/) { return kNoInterface; }
 
 private:
   template <typename Head, typename...>

@@ -65,13 +65,15 @@ private:
   I* mPtr = nullptr;
 };
 
-/// `object`'s interface `I` (a counted reference), or an empty holder.
+/// `object`'s interface `I` (a counted reference), or an empty holder. A
+/// pointer stored by a query that did not answer kResultOk is no reference
+/// of ours: it is dropped without a release.
 template <typename I>
 IPtr<I> queryAs(FUnknown* object)
 {
   IPtr<I> result;
-  if (object)
-    object->queryInterface(I::iid, result.outPointer());
+  if (object && object->queryInterface(I::iid, result.outPointer()) != kResultOk)
+    result.detach();
   return result;
 }
 } // namespace Steinberg

@@ -11,14 +11,6 @@ namespace Vst
 {
 namespace
 {
-template <typename I>
-tresult answer(I* subObject, void** obj)
-{
-  *obj = subObject;
-  subObject->addRef();
-  return kResultOk;
-}
-
 SingleComponentEffect::AudioBus makeBus(SpeakerArrangement arrangement, BusType busType, uint32 flags)
 {
   SingleComponentEffect::AudioBus bus{};
@@ -44,55 +36,7 @@ SingleComponentEffect::SingleComponentEffect() = default;
 SingleComponentEffect::~SingleComponentEffect()
 {
   dropComponentHandler();
-  if (mHostContext)
-    mHostContext->release();
-}
-
-tresult PLUGIN_API SingleComponentEffect::queryInterface(const TUID iid, void** obj)
-{
-  VST3_GUARD(obj, kInvalidArgument);
-  *obj = nullptr;
-  if (!iid)
-    return kNoInterface;
-  if (iidEqual(iid, FUnknown::iid) || iidEqual(iid, IPluginBase::iid))
-    return answer(static_cast<IPluginBase*>(static_cast<IComponent*>(this)), obj);
-  if (iidEqual(iid, IComponent::iid))
-    return answer(static_cast<IComponent*>(this), obj);
-  if (iidEqual(iid, IAudioProcessor::iid))
-    return answer(static_cast<IAudioProcessor*>(this), obj);
-  if (iidEqual(iid, IProcessContextRequirements::iid))
-    return answer(static_cast<IProcessContextRequirements*>(this), obj);
-  if (iidEqual(iid, IEditController::iid))
-    return answer(static_cast<IEditController*>(this), obj);
-  try
-  {
-    const tresult result = queryInterfaceExtra(iid, obj);
-    if (result == kResultOk && *obj)
-      return kResultOk;
-  }
-  catch (...)
-  {
-  }
-  *obj = nullptr;
-  return kNoInterface;
-}
-
-tresult SingleComponentEffect::queryInterfaceExtra(const TUID /*iid*/, void** /*obj*/)
-{
-  return kNoInterface;
-}
-
-uint32 PLUGIN_API SingleComponentEffect::addRef()
-{
-  return mRefCount.fetch_add(1, std::memory_order_relaxed) + 1;
-}
-
-uint32 PLUGIN_API SingleComponentEffect::release()
-{
-  const uint32 count = mRefCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
-  if (count == 0)
-    delete this;
-  return count;
+  mHostContext.reset();
 }
 
 tresult PLUGIN_API SingleComponentEffect::initialize(FUnknown* context)
@@ -100,18 +44,14 @@ tresult PLUGIN_API SingleComponentEffect::initialize(FUnknown* context)
   if (mInitialized)
     return kResultFalse;
   mInitialized = true;
-  mHostContext = context;
-  if (mHostContext)
-    mHostContext->addRef();
+  mHostContext = IPtr<FUnknown>::share(context);
   return kResultOk;
 }
 
 tresult PLUGIN_API SingleComponentEffect::terminate()
 {
   dropComponentHandler();
-  if (mHostContext)
-    mHostContext->release();
-  mHostContext = nullptr;
+  mHostContext.reset();
   mInitialized = false;
   return kResultOk;
 }
@@ -295,21 +235,16 @@ tresult PLUGIN_API SingleComponentEffect::setParamNormalized(ParamID /*id*/, Par
 
 tresult PLUGIN_API SingleComponentEffect::setComponentHandler(IComponentHandler* handler)
 {
-  if (handler == mComponentHandler)
+  if (handler == mComponentHandler.get())
     return kResultTrue;
   dropComponentHandler();
   if (!handler)
     return kResultTrue;
-  handler->addRef();
-  mComponentHandler = handler;
+  mComponentHandler = IPtr<IComponentHandler>::share(handler);
   try
   {
-    void* found = nullptr;
-    if (handler->queryInterface(IComponentHandler2::iid, &found) == kResultOk)
-      mComponentHandler2 = static_cast<IComponentHandler2*>(found);
-    found = nullptr;
-    if (handler->queryInterface(IComponentHandler3::iid, &found) == kResultOk)
-      mComponentHandler3 = static_cast<IComponentHandler3*>(found);
+    mComponentHandler2 = queryAs<IComponentHandler2>(handler);
+    mComponentHandler3 = queryAs<IComponentHandler3>(handler);
   }
   catch (...)
   {
@@ -398,15 +333,9 @@ const std::vector<SingleComponentEffect::AudioBus>* SingleComponentEffect::busLi
 
 void SingleComponentEffect::dropComponentHandler()
 {
-  if (mComponentHandler3)
-    mComponentHandler3->release();
-  if (mComponentHandler2)
-    mComponentHandler2->release();
-  if (mComponentHandler)
-    mComponentHandler->release();
-  mComponentHandler3 = nullptr;
-  mComponentHandler2 = nullptr;
-  mComponentHandler = nullptr;
+  mComponentHandler3.reset();
+  mComponentHandler2.reset();
+  mComponentHandler.reset();
 }
 } // namespace Vst
 } // namespace Steinberg

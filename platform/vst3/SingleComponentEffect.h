@@ -4,8 +4,9 @@
 #include "platform/vst3/IComponent.h"
 #include "platform/vst3/IContextMenu.h"
 #include "platform/vst3/IEditController.h"
+#include "platform/vst3/IPtr.h"
+#include "platform/vst3/FUnknownImpl.h"
 
-#include <atomic>
 #include <vector>
 
 namespace Steinberg
@@ -80,6 +81,22 @@ public:
   virtual tresult getControllerState(IBStream* state) = 0;
 };
 
+} // namespace Vst
+
+// The two shims answer as the interface they implement.
+template <>
+struct InterfaceParent<Vst::ComponentStateCalls>
+{
+  using type = Vst::IComponent;
+};
+template <>
+struct InterfaceParent<Vst::ControllerStateCalls>
+{
+  using type = Vst::IEditController;
+};
+
+namespace Vst
+{
 /// One object that is the component, the audio processor and the edit
 /// controller: hosts find IEditController on the component and skip a
 /// separate controller. Every interface method is a virtual with a plain
@@ -87,16 +104,15 @@ public:
 /// two interfaces share (initialize, terminate and the
 /// FUnknown three) have one overrider for both.
 ///
-/// Sub-objects: queryInterface answers FUnknown and IPluginBase with the
-/// IComponent sub-object, and each interface with its own sub-object;
-/// other IIDs go to queryInterfaceExtra, so a subclass can add interfaces.
+/// Sub-objects: queryInterface (FUnknownImpl's) answers FUnknown and
+/// IPluginBase with the IComponent sub-object, and each interface with its
+/// own sub-object; other IIDs go to queryInterfaceExtra, so a subclass can
+/// add interfaces.
 ///
 /// No exception leaves a method of this class: the shims catch everything
 /// and answer kInternalError, kResultFalse, null or 0.
-class SingleComponentEffect : public ComponentStateCalls,
-                              public IAudioProcessor,
-                              public IProcessContextRequirements,
-                              public ControllerStateCalls
+class SingleComponentEffect
+  : public FUnknownImpl<ComponentStateCalls, IAudioProcessor, IProcessContextRequirements, ControllerStateCalls>
 {
 public:
   /// One audio bus as declared by the plug-in.
@@ -111,18 +127,8 @@ public:
 
   /// Count 1: the creator's reference.
   SingleComponentEffect();
-  SingleComponentEffect(const SingleComponentEffect&) = delete;
-  SingleComponentEffect& operator=(const SingleComponentEffect&) = delete;
-  /// Releases the host context and the component handlers still held.
-  virtual ~SingleComponentEffect();
-
-  // --- FUnknown --------------------------------------------------------------
-  /// [any thread]
-  tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override;
-  /// [any thread]
-  uint32 PLUGIN_API addRef() override;
-  /// Deletes the object at 0. [any thread]
-  uint32 PLUGIN_API release() override;
+  /// Releases the component handlers, then the host context, still held.
+  ~SingleComponentEffect() override;
 
   // --- IPluginBase -------------------------------------------------------------
   /// Keeps `context` (a reference added). kResultFalse when already
@@ -232,37 +238,27 @@ public:
   int32 audioBusCount(BusDirection dir) const;
 
   /// The context initialize kept (no reference added), or null.
-  FUnknown* getHostContext() const { return mHostContext; }
+  FUnknown* getHostContext() const { return mHostContext.get(); }
   /// The host's component handler (no reference added), or null.
-  IComponentHandler* getComponentHandler() const { return mComponentHandler; }
+  IComponentHandler* getComponentHandler() const { return mComponentHandler.get(); }
   /// Its IComponentHandler2, or null.
-  IComponentHandler2* getComponentHandler2() const { return mComponentHandler2; }
+  IComponentHandler2* getComponentHandler2() const { return mComponentHandler2.get(); }
   /// Its IComponentHandler3 (context menus), or null.
-  IComponentHandler3* getComponentHandler3() const { return mComponentHandler3; }
+  IComponentHandler3* getComponentHandler3() const { return mComponentHandler3.get(); }
   /// The last set-up stored by setupProcessing (zeroed before the first).
   const ProcessSetup& processSetup() const { return mProcessSetup; }
-
-  /// The current reference count, for tests and diagnostics.
-  uint32 refCount() const { return mRefCount.load(std::memory_order_relaxed); }
-
-protected:
-  /// Called by queryInterface for an IID it does not answer itself, with
-  /// `*obj` already null. Answers kResultOk with the sub-object stored and
-  /// a reference added, or kNoInterface. The default answers kNoInterface.
-  virtual tresult queryInterfaceExtra(const TUID iid, void** obj);
 
 private:
   const std::vector<AudioBus>* busListOf(MediaType type, BusDirection dir) const;
   void dropComponentHandler();
 
-  std::atomic<uint32> mRefCount{1};
   std::vector<AudioBus> mAudioInputs;
   std::vector<AudioBus> mAudioOutputs;
   bool mInitialized = false;
-  FUnknown* mHostContext = nullptr;
-  IComponentHandler* mComponentHandler = nullptr;
-  IComponentHandler2* mComponentHandler2 = nullptr;
-  IComponentHandler3* mComponentHandler3 = nullptr;
+  IPtr<FUnknown> mHostContext;
+  IPtr<IComponentHandler> mComponentHandler;
+  IPtr<IComponentHandler2> mComponentHandler2;
+  IPtr<IComponentHandler3> mComponentHandler3;
   ProcessSetup mProcessSetup{};
 };
 } // namespace Vst
