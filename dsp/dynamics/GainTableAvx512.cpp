@@ -1,7 +1,7 @@
 // Compiled with -mavx512f: keep this file free of every include but the intrinsics.
 #include "dsp/dynamics/GainTableKernels.h"
 
-#if defined(__AVX512F__) && defined(VESK_HAVE_SLEEF)
+#if defined(__AVX512F__)
 #if defined(__GNUC__) && !defined(__clang__)
 // GCC 12's AVX-512 intrinsics pass a deliberately undefined operand to their masked builtins.
 #pragma GCC diagnostic ignored "-Wuninitialized"
@@ -31,7 +31,7 @@ namespace Vesk
       __m512d k = _mm512_add_pd(_mm512_sqrt_pd(_mm512_add_pd(_mm512_mul_pd(l, l), s)), l);
       k = _mm512_div_pd(k, minus_twenty);
       const __m512d e = _mm512_div_pd(_mm512_mul_pd(sm1, k), sl);
-      _mm512_storeu_pd(gain + i, Sleef_exp10d8_u10avx512f(e));
+      _mm512_storeu_pd(gain + i, Sleef_cinz_exp10d8_u10avx512fnofma(e));
       if(i == count - 8)
       {
         break;
@@ -55,7 +55,7 @@ namespace Vesk
       __m256 k = _mm256_add_ps(_mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(l, l), s)), l);
       k = _mm256_div_ps(k, minus_twenty);
       const __m256 e = _mm256_div_ps(_mm256_mul_ps(sm1, k), sl);
-      _mm256_storeu_ps(gain + i, _mm512_cvtpd_ps(Sleef_exp10d8_u10avx512f(_mm512_cvtps_pd(e))));
+      _mm256_storeu_ps(gain + i, _mm512_cvtpd_ps(Sleef_cinz_exp10d8_u10avx512fnofma(_mm512_cvtps_pd(e))));
       if(i == count - 8)
       {
         break;

@@ -5,10 +5,11 @@
 
 #include "dsp/dynamics/ProcessorFeatures.h"
 
-#if defined(__x86_64__) && defined(VESK_HAVE_SLEEF)
+#include <sleef.h>
+
+#if defined(__x86_64__)
 #define VESK_GAIN_TABLE_X86 1
 #include <emmintrin.h>
-#include <sleef.h>
 
 #include "dsp/dynamics/GainTableKernels.h"
 #endif
@@ -73,7 +74,7 @@ namespace Vesk
         k = k / -20.0;
         double e = c.slope_minus_one * k;
         e = e / c.slope;
-        gain[i] = std::pow(10.0, e);
+        gain[i] = Sleef_cinz_exp10d1_u10purec(e);
       }
     }
 
@@ -86,7 +87,7 @@ namespace Vesk
         k = k / -20.0f;
         float e = c.slope_minus_one * k;
         e = e / c.slope;
-        gain[i] = static_cast<float>(std::pow(10.0, static_cast<double>(e)));
+        gain[i] = static_cast<float>(Sleef_cinz_exp10d1_u10purec(static_cast<double>(e)));
       }
     }
 
@@ -110,7 +111,7 @@ namespace Vesk
         __m128d k = _mm_add_pd(_mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(l, l), softness)), l);
         k = _mm_div_pd(k, minus_twenty);
         const __m128d e = _mm_div_pd(_mm_mul_pd(slope_minus_one, k), slope);
-        _mm_storeu_pd(gain + i, Sleef_exp10d2_u10sse2(e));
+        _mm_storeu_pd(gain + i, Sleef_cinz_exp10d2_u10sse2(e));
         if(i == nb_levels - 2)
         {
           break;
@@ -134,8 +135,8 @@ namespace Vesk
         __m128 k = _mm_add_ps(_mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(l, l), softness)), l);
         k = _mm_div_ps(k, minus_twenty);
         const __m128 e = _mm_div_ps(_mm_mul_ps(slope_minus_one, k), slope);
-        const __m128 low = _mm_cvtpd_ps(Sleef_exp10d2_u10sse2(_mm_cvtps_pd(e)));
-        const __m128 high = _mm_cvtpd_ps(Sleef_exp10d2_u10sse2(_mm_cvtps_pd(_mm_movehl_ps(e, e))));
+        const __m128 low = _mm_cvtpd_ps(Sleef_cinz_exp10d2_u10sse2(_mm_cvtps_pd(e)));
+        const __m128 high = _mm_cvtpd_ps(Sleef_cinz_exp10d2_u10sse2(_mm_cvtps_pd(_mm_movehl_ps(e, e))));
         _mm_storeu_ps(gain + i, _mm_movelh_ps(low, high));
         if(i == nb_levels - 4)
         {

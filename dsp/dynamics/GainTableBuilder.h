@@ -7,11 +7,12 @@ namespace Vesk
   constexpr int gain_table_size = 65536;
 
   /// Ways of filling the gain table. All keep the order and precision of every product, sum,
-  /// quotient and square root; they differ only in the power of ten, which the vector kernels take
-  /// from SLEEF's vector 10^x (about 1 ULP) instead of the C library's pow(10, x).
+  /// quotient and square root, and all take the power of ten from SLEEF's deterministic 10^x
+  /// (about 1 ULP), which gives the same bits in its scalar and every vector form: every kernel
+  /// fills the same table.
   enum class GainTableKernel
   {
-    portable, ///< one entry at a time, std::pow
+    portable, ///< one entry at a time
     sse2,     ///< two doubles at a time
     avx2,     ///< four doubles at a time; needs AVX2 and FMA
     avx512    ///< eight doubles at a time; needs AVX-512F

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "dsp/dynamics/GainTableBuilder.h"
+#include "tests/dynamics/FilterHarness.h"
 #include "tests/dynamics/GainTableReference.h"
 
 namespace Vesk
@@ -21,9 +22,9 @@ namespace
   using VeskTest::reference_gain_table;
   using VeskTest::ulp_distance;
 
-  // SLEEF's 10^x is accurate to about 1 ULP and the C library's pow to about 0.5: together at
-  // most 2 apart (1 is what this machine shows). Every other step is rounded identically.
-  constexpr long long max_ulps = 2;
+  // The tables take SLEEF's deterministic 10^x, the reference the C library's pow; every other
+  // step is rounded identically.
+  constexpr long long max_ulps = 1;
 
   const char* kernel_name(GainTableKernel kernel)
   {
@@ -76,7 +77,7 @@ namespace
     {
       if(!Vesk::gain_table_kernel_available(GetParam()))
       {
-        GTEST_SKIP() << "this processor does not run the kernel";
+        GTEST_SKIP() << "this processor does not run the " << kernel_name(GetParam()) << " kernel";
       }
     }
   };
@@ -181,8 +182,47 @@ namespace
     }
   }
 
+  template<typename T>
+  void expect_same_bits_as_portable(GainTableKernel kernel, T slope, T softness)
+  {
+    std::vector<T> table(Vesk::gain_table_size, T(-7));
+    std::vector<T> portable(Vesk::gain_table_size, T(-9));
+    Vesk::build_gain_table(kernel, table.data(), slope, softness);
+    Vesk::build_gain_table(GainTableKernel::portable, portable.data(), slope, softness);
+    for(int i = 0; i < Vesk::gain_table_size; ++i)
+    {
+      ASSERT_EQ(VeskTest::bits(table[i]), VeskTest::bits(portable[i]))
+          << kernel_name(kernel) << " entry " << i << " slope " << slope << " softness " << softness << ": " << table[i] << " vs " << portable[i];
+    }
+  }
+
+  // The vector kernels against the portable one: the path a processor picks changes no bit.
+  class GainTableVectorKernels : public GainTableKernels
+  {
+  };
+
+  TEST_P(GainTableVectorKernels, EveryEntryHasTheBitsOfThePortableKernel)
+  {
+    for(double slope : slopes)
+    {
+      for(double softness : softnesses)
+      {
+        expect_same_bits_as_portable<double>(GetParam(), slope, softness);
+        expect_same_bits_as_portable<float>(GetParam(), static_cast<float>(slope), static_cast<float>(softness));
+        if(HasFatalFailure())
+        {
+          return;
+        }
+      }
+    }
+  }
+
   INSTANTIATE_TEST_SUITE_P(Kernels, GainTableKernels,
                            ::testing::Values(GainTableKernel::portable, GainTableKernel::sse2, GainTableKernel::avx2, GainTableKernel::avx512),
+                           [](const ::testing::TestParamInfo<GainTableKernel>& info) { return std::string(kernel_name(info.param)); });
+
+  INSTANTIATE_TEST_SUITE_P(Kernels, GainTableVectorKernels,
+                           ::testing::Values(GainTableKernel::sse2, GainTableKernel::avx2, GainTableKernel::avx512),
                            [](const ::testing::TestParamInfo<GainTableKernel>& info) { return std::string(kernel_name(info.param)); });
 
   TEST(GainTableBuilder, DefaultKernelIsTheBestAvailable)
