@@ -41,6 +41,12 @@ namespace Vesk
     {
       throw std::runtime_error("Input port " + boost::lexical_cast<std::string>(static_cast<long long>(port)) + " is not connected");
     }
+
+    [[noreturn, gnu::noinline, gnu::cold]] void throw_missing_upstream_port(int port)
+    {
+      throw std::runtime_error("Input port " + boost::lexical_cast<std::string>(static_cast<long long>(port)) +
+                               " is connected to an output port its filter no longer has");
+    }
   }
 
   BaseFilter::BaseFilter(int nb_input_ports, int nb_output_ports)
@@ -180,6 +186,12 @@ namespace Vesk
       if(upstream == nullptr)
       {
         throw_not_connected(port);
+      }
+      // The upstream's port count may have been lowered (or left negative by a refused count)
+      // since the connection was made.
+      if(connections[port].first >= upstream->nb_output_ports)
+      {
+        throw_missing_upstream_port(port);
       }
       upstream->process_conditionnally(input_size);
     }

@@ -496,4 +496,87 @@ namespace
     consumer.process(3);
     EXPECT_EQ(seen, (std::vector<double>{-1.0, -1.0, -1.0, -1.0}));
   }
+
+  /// A consumer reading both outputs of an upstream whose output count is then lowered, or set
+  /// negative (which the setter refuses, leaving the count at the negative value).
+  struct LostPortCase
+  {
+    const char* name;
+    bool other_type;
+    int new_count;
+    int failing_input_port;
+  };
+
+  class LostUpstreamPort : public ::testing::TestWithParam<LostPortCase>
+  {
+  protected:
+    template<typename Upstream>
+    void run_case()
+    {
+      const LostPortCase c = GetParam();
+      VeskTest::ProbeFilter<Upstream> upstream(0, 2);
+      Probe consumer(2, 1);
+      set_rates(upstream, 1);
+      set_rates(consumer, 1);
+      consumer.set_input_port(0, &upstream, 0);
+      consumer.set_input_port(1, &upstream, 1);
+      upstream.compute = [](VeskTest::ProbeFilter<Upstream>& self, long long size) {
+        for(int port = 0; port < self.get_nb_output_ports(); ++port)
+        {
+          std::fill(self.output(port), self.output(port) + size, Upstream(0.5));
+        }
+      };
+      int computed = 0;
+      consumer.compute = [&computed](Probe&, long long) { ++computed; };
+      consumer.process(4);
+      ASSERT_EQ(computed, 1);
+
+      if(c.new_count < 0)
+      {
+        EXPECT_THROW(upstream.set_nb_output_ports(c.new_count), std::length_error);
+      }
+      else
+      {
+        upstream.set_nb_output_ports(c.new_count);
+      }
+      // A longer block than the upstream's old buffers: a read of either would overflow it.
+      try
+      {
+        consumer.process(16);
+        FAIL() << "the pass read an output port the upstream no longer has";
+      }
+      catch(const std::runtime_error& error)
+      {
+        EXPECT_EQ(std::string(error.what()), "Input port " + std::to_string(c.failing_input_port) + " is connected to an output port its filter no longer has");
+      }
+      EXPECT_EQ(computed, 1);
+      EXPECT_TRUE(consumer.pending());
+
+      // With the ports back, the pass runs again.
+      upstream.set_nb_output_ports(2);
+      consumer.process(16);
+      EXPECT_EQ(computed, 2);
+    }
+  };
+
+  TEST_P(LostUpstreamPort, PassThrowsNamingTheInputPortBeforeReadingIt)
+  {
+    if(GetParam().other_type)
+    {
+      run_case<float>();
+    }
+    else
+    {
+      run_case<double>();
+    }
+  }
+
+  INSTANTIATE_TEST_SUITE_P(Counts, LostUpstreamPort, ::testing::Values(
+    LostPortCase{"InPlaceLoweredToOne", false, 1, 1},
+    LostPortCase{"InPlaceLoweredToZero", false, 0, 0},
+    LostPortCase{"InPlaceLeftNegative", false, -1, 0},
+    LostPortCase{"ConvertedLoweredToOne", true, 1, 1},
+    LostPortCase{"ConvertedLoweredToZero", true, 0, 0},
+    LostPortCase{"ConvertedLeftNegative", true, -1, 0}),
+    [](const ::testing::TestParamInfo<LostPortCase>& info) { return std::string(info.param.name); });
 }

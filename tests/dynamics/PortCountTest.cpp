@@ -1,4 +1,7 @@
+#include <functional>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -122,4 +125,68 @@ namespace
     filter.process(4);
     EXPECT_EQ(output(filter, 1), (std::vector<double>{2 * x(1, 0), 2 * x(1, 1), 2 * x(1, 2), 2 * x(1, 3)}));
   }
+
+  // An upstream that lost the output port a filter reads, by a lowered count or by a negative one
+  // the setter refused: the pass stops before the filter reads anything.
+  struct LostSourcePort
+  {
+    const char* name;
+    std::function<std::unique_ptr<Vesk::TypedBaseFilter<double> >()> make;
+    int new_count;
+    int failing_input_port;
+  };
+
+  class LostSourcePorts : public ::testing::TestWithParam<LostSourcePort>
+  {
+  };
+
+  TEST_P(LostSourcePorts, PassThrowsNamingTheInputPort)
+  {
+    const LostSourcePort c = GetParam();
+    Vesk::InPointerFilter<double> source(planar.data(), 2, 4, false);
+    source.set_input_sampling_rate(44100);
+    std::unique_ptr<Vesk::TypedBaseFilter<double> > filter = c.make();
+    filter->set_input_sampling_rate(44100);
+    for(int port = 0; port < filter->get_nb_input_ports(); ++port)
+    {
+      filter->set_input_port(port, &source, port);
+    }
+    filter->process(2);
+    if(c.new_count < 0)
+    {
+      EXPECT_THROW(source.set_nb_output_ports(c.new_count), std::length_error);
+    }
+    else
+    {
+      source.set_nb_output_ports(c.new_count);
+    }
+    source.set_pointer(planar.data(), 8);
+    try
+    {
+      filter->process(8);
+      FAIL() << "the pass read a port the source no longer has";
+    }
+    catch(const std::runtime_error& error)
+    {
+      EXPECT_EQ(std::string(error.what()), "Input port " + std::to_string(c.failing_input_port) + " is connected to an output port its filter no longer has");
+    }
+  }
+
+  template<typename Filter>
+  std::function<std::unique_ptr<Vesk::TypedBaseFilter<double> >()> two_ports()
+  {
+    return [] { return std::unique_ptr<Vesk::TypedBaseFilter<double> >(new Filter(2)); };
+  }
+
+  INSTANTIATE_TEST_SUITE_P(Cases, LostSourcePorts, ::testing::Values(
+    LostSourcePort{"DetectorSourceLeftNegative", two_ports<Vesk::PowerFilter<double> >(), -1, 0},
+    LostSourcePort{"DetectorSourceLoweredToOne", two_ports<Vesk::PowerFilter<double> >(), 1, 1},
+    LostSourcePort{"MultiplierSourceLoweredToOne",
+                   [] { return std::unique_ptr<Vesk::TypedBaseFilter<double> >(new Vesk::ApplyGainFilter<double>(1)); }, 1, 1},
+    LostSourcePort{"MultiplierSourceLoweredToZero",
+                   [] { return std::unique_ptr<Vesk::TypedBaseFilter<double> >(new Vesk::ApplyGainFilter<double>(1)); }, 0, 0},
+    LostSourcePort{"SmootherSourceLeftNegative", two_ports<Vesk::AttackReleaseFilter<double> >(), -1, 0},
+    LostSourcePort{"GainComputerSourceLoweredToOne", two_ports<Vesk::GainCompressorFilter<double> >(), 1, 1},
+    LostSourcePort{"VolumeSourceLoweredToZero", two_ports<Vesk::VolumeFilter<double> >(), 0, 0}),
+    [](const ::testing::TestParamInfo<LostSourcePort>& info) { return std::string(info.param.name); });
 }
