@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dsp/dynamics/EqualSamplingRates.h"
 #include "dsp/dynamics/SampleLoops.h"
 
 namespace Vesk
@@ -38,6 +39,7 @@ namespace Vesk
   template<typename T>
   void ApplyGainFilter<T>::process_impl(long long size)
   {
+    require_equal_sampling_rates(*this);
     // Each output needs its pair of inputs, which a port-count setter may have taken away.
     const int nb_ports = std::min(this->nb_output_ports, this->nb_input_ports / 2);
     if(nb_ports <= 0 || size <= 0)

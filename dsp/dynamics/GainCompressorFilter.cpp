@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "dsp/dynamics/EqualSamplingRates.h"
 #include "dsp/dynamics/GainTableBuilder.h"
 #include "dsp/dynamics/SampleLoops.h"
 #include "dsp/dynamics/Truncation.h"
@@ -154,6 +155,7 @@ namespace Vesk
   template<typename T>
   void GainCompressorFilter<T>::process_impl(long long size)
   {
+    require_equal_sampling_rates(*this);
     // Equal counts unless a port-count setter changed one side; never touch a missing port.
     const int nb_ports = std::min(this->nb_output_ports, this->nb_input_ports);
     if(nb_ports <= 0 || size <= 0)

@@ -5,6 +5,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "dsp/dynamics/EqualSamplingRates.h"
 #include "dsp/dynamics/SampleLoops.h"
 
 #if defined(__SSE2__)
@@ -123,6 +124,7 @@ namespace Vesk
   template<typename T>
   void PowerFilter<T>::process_impl(long long size)
   {
+    require_equal_sampling_rates(*this);
     // Equal counts unless a port-count setter changed one side; never touch a missing port.
     const int nb_ports = std::min(this->nb_input_ports, this->nb_output_ports);
     if(nb_ports <= 0 || size <= 0)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dsp/dynamics/EqualSamplingRates.h"
 #include "dsp/dynamics/SampleLoops.h"
 #include "dsp/dynamics/Truncation.h"
 
@@ -80,6 +81,7 @@ namespace Vesk
   template<typename T>
   void VolumeFilter<T>::process_impl(long long size)
   {
+    require_equal_sampling_rates(*this);
     // Equal counts unless a port-count setter changed one side; never touch a missing port.
     const int nb_ports = std::min(this->nb_input_ports, this->nb_output_ports);
     if(nb_ports <= 0 || size <= 0)
