@@ -2,31 +2,50 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "dsp/dynamics/EqualSamplingRates.h"
 #include "dsp/dynamics/SampleLoops.h"
-#include "dsp/dynamics/Truncation.h"
 
 namespace Vesk
 {
   namespace
   {
     // The product of a sample and the volume, formed in double, back in the port's type.
-    // Integer types truncate toward zero; a product outside the type's range, or a NaN, gives what
-    // the processor's truncating conversion gives (for short and int its low bits), unchecked.
+    // Integer types truncate toward zero and saturate as the library's conversions do: a product
+    // at or beyond the type's range gives its largest or smallest value, and NaN gives 0.
+    template<typename Integer>
+    inline Integer saturated(double product)
+    {
+      constexpr double limit = -static_cast<double>(std::numeric_limits<Integer>::min());
+      if(product >= limit)
+      {
+        return std::numeric_limits<Integer>::max();
+      }
+      if(product >= -limit)
+      {
+        return static_cast<Integer>(product);
+      }
+      if(product < -limit)
+      {
+        return std::numeric_limits<Integer>::min();
+      }
+      return 0;
+    }
+
     inline short from_product(double product, short*)
     {
-      return static_cast<short>(truncate_to_int32(product));
+      return saturated<short>(product);
     }
 
     inline int from_product(double product, int*)
     {
-      return truncate_to_int32(product);
+      return saturated<int>(product);
     }
 
     inline long long from_product(double product, long long*)
     {
-      return truncate_to_int64(product);
+      return saturated<long long>(product);
     }
 
     inline float from_product(double product, float*)

@@ -7,7 +7,9 @@ namespace Vesk
 {
   /// Scales every input port by one factor: each sample is widened to double, multiplied by
   /// volume and converted back to T (truncated toward zero for the integer types, rounded to
-  /// nearest for float). Exists for T = short, int, long long, float and double.
+  /// nearest for float). Integer products beyond T's range saturate to its largest or smallest
+  /// value and NaN gives 0, as the library's conversions do. Exists for T = short, int, long long,
+  /// float and double.
   template<typename T>
   class VolumeFilter : public TypedBaseFilter<T>
   {

@@ -93,26 +93,45 @@ namespace
     EXPECT_EQ(long_harness.run1({99, -99, 1000}), (std::vector<long long>{9, -9, 100}));
   }
 
-  TEST(VolumeFilter, IntegerProductsOutsideTheTypeTakeTheProcessorsConversion)
+  /// One sample through an integer volume filter and what it must give.
+  template<typename T>
+  struct SaturationCase
   {
-    // Unchecked by design: the truncating conversion gives the most negative 32- or 64-bit value
-    // for NaN and out-of-range products, and short keeps the low 16 bits of the 32-bit result.
-    Vesk::VolumeFilter<int> doubled(1);
-    doubled.set_volume(2.0);
-    FilterHarness<int> int_harness(doubled);
-    EXPECT_EQ(int_harness.run1({std::numeric_limits<int>::max()})[0], std::numeric_limits<int>::min());
-    doubled.set_volume(std::numeric_limits<double>::quiet_NaN());
-    EXPECT_EQ(int_harness.run1({1})[0], std::numeric_limits<int>::min());
+    double volume;
+    T sample;
+    T expected;
+  };
 
-    Vesk::VolumeFilter<short> loud(1);
-    loud.set_volume(2.0);
-    FilterHarness<short> short_harness(loud);
-    EXPECT_EQ(short_harness.run1({30000})[0], static_cast<short>(static_cast<std::uint16_t>(60000)));
+  template<typename T>
+  void expect_saturation(const std::vector<SaturationCase<T> >& cases)
+  {
+    for(const SaturationCase<T>& c : cases)
+    {
+      Vesk::VolumeFilter<T> filter(1);
+      filter.set_volume(c.volume);
+      FilterHarness<T> harness(filter);
+      EXPECT_EQ(harness.run1({c.sample})[0], c.expected) << "volume " << c.volume << " sample " << c.sample;
+    }
+  }
 
-    Vesk::VolumeFilter<long long> unity(1);
-    unity.set_volume(std::numeric_limits<double>::infinity());
-    FilterHarness<long long> long_harness(unity);
-    EXPECT_EQ(long_harness.run1({1})[0], std::numeric_limits<long long>::min());
+  TEST(VolumeFilter, IntegerProductsBeyondTheTypeSaturateAndNanGivesZero)
+  {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    typedef std::numeric_limits<short> S;
+    expect_saturation<short>({{2.0, 30000, S::max()}, {2.0, -30000, S::min()}, {-2.0, 30000, S::min()}, {1.0, S::max(), S::max()},
+                              {1.0, S::min(), S::min()}, {-1.0, S::min(), S::max()}, {1.00001, S::max(), S::max()},
+                              {1.0000152587890625, S::min(), S::min()}, {inf, 1, S::max()}, {-inf, 1, S::min()}, {inf, 0, 0},
+                              {nan, 5, 0}, {nan, 0, 0}, {1.5, 21845, 32767}, {1.5, 21846, S::max()}});
+    typedef std::numeric_limits<int> I;
+    expect_saturation<int>({{2.0, I::max(), I::max()}, {2.0, I::min(), I::min()}, {-1.0, I::min(), I::max()}, {1.0, I::max(), I::max()},
+                            {1.0, I::min(), I::min()}, {inf, 1, I::max()}, {-inf, 1, I::min()}, {nan, 1, 0}, {0.5, I::min(), -1073741824},
+                            {1e10, -1, I::min()}});
+    typedef std::numeric_limits<long long> L;
+    // long long's extremes round to ±2^63 in double: the largest one comes back at unity volume.
+    expect_saturation<long long>({{1.0, L::max(), L::max()}, {1.0, L::min(), L::min()}, {-1.0, L::min(), L::max()}, {2.0, L::max() / 2, L::max()},
+                                  {1.0, 9223372036854774784LL, 9223372036854774784LL}, {inf, 1, L::max()}, {-inf, 1, L::min()},
+                                  {nan, 7, 0}, {0.5, L::min(), -4611686018427387904LL}});
   }
 
   TEST(VolumeFilter, FloatProductIsFormedInDoubleAndRoundedOnce)
