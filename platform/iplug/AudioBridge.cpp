@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 
 #ifdef __SSE2__
@@ -28,13 +29,14 @@ int AudioBridge::Capacity() const
   return mCapacity;
 }
 
-void AudioBridge::Prepare(float* const* hostIn, int nHostIn, float* const* hostOut, int nHostOut, int offset, int n)
+void AudioBridge::Prepare(float* const* hostIn, int nHostIn, float* const* hostOut, int nHostOut, int64_t offset,
+                          int n)
 {
   PrepareInputs(hostIn, nHostIn, offset, n);
   PrepareOutputs(hostOut, nHostOut, offset);
 }
 
-void AudioBridge::Prepare(double* const* hostIn, int nHostIn, double* const* hostOut, int nHostOut, int offset,
+void AudioBridge::Prepare(double* const* hostIn, int nHostIn, double* const* hostOut, int nHostOut, int64_t offset,
                           int n)
 {
   PrepareInputs(hostIn, nHostIn, offset, n);
@@ -49,11 +51,15 @@ constexpr double kMaxInput = 0x1p511;
 // A host sample as the plug-in may see it: NaN becomes 0 and magnitudes
 // beyond kMaxInput (infinities too) are clamped, since one non-finite square
 // would stay in a detector's history for good.
-inline double Repaired(double x)
+inline double Repaired(double x, double limit = kMaxInput)
 {
-  const double clamped = std::min(std::max(x, -kMaxInput), kMaxInput);
+  const double clamped = std::min(std::max(x, -limit), limit);
   return clamped == clamped ? clamped : 0.0;
 }
+
+// Largest magnitude a 32-bit host sample holds: infinite 32-bit input is
+// clamped to it, and 32-bit output saturates at it.
+constexpr double kMaxFloat = std::numeric_limits<float>::max();
 
 // Whether any of `n` samples is changed by Repaired. It runs on every
 // block, so four samples at a time: |x| <= kMaxInput fails for NaN too.
@@ -106,16 +112,21 @@ VESK_CONVERSION_CLONES bool WidenAndCheck(const float* from, double* to, size_t 
   return bad != 0;
 }
 
-// Rounds `n` samples to the host's floats.
+// Rounds `n` samples to the host's floats, saturating at the largest float
+// and turning NaN into 0, so the host gets no non-finite sample. Finite
+// results are the plain rounding's.
 VESK_CONVERSION_CLONES void Narrow(const double* from, float* to, size_t n)
 {
   for (size_t i = 0; i < n; ++i)
-    to[i] = static_cast<float>(from[i]);
+  {
+    const double clamped = std::min(std::max(from[i], -kMaxFloat), kMaxFloat);
+    to[i] = clamped == clamped ? static_cast<float>(clamped) : 0.0f;
+  }
 }
 } // namespace
 
 template <typename Sample>
-void AudioBridge::PrepareInputs(Sample* const* host, int nHost, int offset, int n)
+void AudioBridge::PrepareInputs(Sample* const* host, int nHost, int64_t offset, int n)
 {
   const size_t count = static_cast<size_t>(n);
   for (size_t c = 0; c < mInPtrs.size(); ++c)
@@ -141,9 +152,11 @@ void AudioBridge::PrepareInputs(Sample* const* host, int nHost, int offset, int 
       }
       else
         bad = WidenAndCheck(channel + offset, scratch, count);
+      // 32-bit infinities become the largest float: no float is larger.
+      const double limit = std::is_same_v<Sample, double> ? kMaxInput : kMaxFloat;
       if (bad)
         for (size_t i = 0; i < count; ++i)
-          scratch[i] = Repaired(scratch[i]);
+          scratch[i] = Repaired(scratch[i], limit);
     }
     else
       std::fill(scratch, scratch + count, 0.0);
@@ -152,7 +165,7 @@ void AudioBridge::PrepareInputs(Sample* const* host, int nHost, int offset, int 
 }
 
 template <typename Sample>
-void AudioBridge::PrepareOutputs(Sample* const* host, int nHost, int offset)
+void AudioBridge::PrepareOutputs(Sample* const* host, int nHost, int64_t offset)
 {
   for (size_t c = 0; c < mOutPtrs.size(); ++c)
   {

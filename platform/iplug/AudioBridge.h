@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 // Preallocated 64-bit channel buffers between a host's audio buses and
@@ -11,6 +12,10 @@
 // - input samples that are NaN reach the plug-in as 0, magnitudes beyond
 //   2^511 (infinities too) clamped to it, so no square in the plug-in
 //   overflows (64-bit channels are then copied instead of passed in place);
+//   32-bit infinities are clamped to the largest float;
+// - 32-bit outputs saturate at the largest float and NaN goes out as 0, so
+//   a 32-bit host gets finite samples only; 64-bit outputs are the
+//   plug-in's own;
 // - channels the host leaves out (no bus, fewer channels, null pointers)
 //   read silence and write into a scratch buffer nobody reads.
 // So the plug-in never sees a null pointer and nothing is written outside
@@ -31,8 +36,8 @@ public:
   // channels: `nHostIn`/`nHostOut` channel pointers of 32-bit or 64-bit
   // samples; the arrays and their entries may be null. Requires
   // 0 <= n <= Capacity().
-  void Prepare(float* const* hostIn, int nHostIn, float* const* hostOut, int nHostOut, int offset, int n);
-  void Prepare(double* const* hostIn, int nHostIn, double* const* hostOut, int nHostOut, int offset, int n);
+  void Prepare(float* const* hostIn, int nHostIn, float* const* hostOut, int nHostOut, int64_t offset, int n);
+  void Prepare(double* const* hostIn, int nHostIn, double* const* hostOut, int nHostOut, int64_t offset, int n);
 
   // Channel pointers for ProcessBlock, valid after Prepare.
   double** Inputs();
@@ -42,7 +47,8 @@ public:
   // (silence where there is no input), for `n` frames.
   void Bypass(int n);
 
-  // Converts 32-bit outputs back into the host's channels. No-op for 64-bit.
+  // Converts 32-bit outputs back into the host's channels (saturated, NaN
+  // as 0). No-op for 64-bit.
   void Finish(int n);
 
   void swap(AudioBridge& other) noexcept;
@@ -50,12 +56,12 @@ public:
 private:
   // Inputs: a host channel, or silence. 64-bit host inputs pass in place.
   template <typename Sample>
-  void PrepareInputs(Sample* const* host, int nHost, int offset, int n);
+  void PrepareInputs(Sample* const* host, int nHost, int64_t offset, int n);
 
   // Outputs: 64-bit host channels in place, else a scratch buffer (copied
   // back to a 32-bit host channel by Finish).
   template <typename Sample>
-  void PrepareOutputs(Sample* const* host, int nHost, int offset);
+  void PrepareOutputs(Sample* const* host, int nHost, int64_t offset);
 
   int mCapacity = 0;
   std::vector<std::vector<double>> mInScratch;

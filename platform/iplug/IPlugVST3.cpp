@@ -2,6 +2,7 @@
 
 #include "platform/vst3/Guard.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -88,13 +89,21 @@ tresult IPlugVST3::setActive(TBool state)
 {
   try
   {
-    if (state && mBridge.Capacity() < std::min(GetBlockSize(), kMaxBufferFrames))
+    if (!state)
+      return kResultOk;
+    const int frames = BufferFrames(GetBlockSize());
     {
-      AudioBridge bridge;
-      AllocateBuffers(GetBlockSize(), &bridge);
+      // setupProcessing swaps the bridge under the lock.
       WDL_MutexLock lock(&InstanceLock);
-      mBridge.swap(bridge);
+      if (mBridge.Capacity() >= frames)
+        return kResultOk;
     }
+    // Allocated and freed outside the lock; only the swap is inside.
+    AudioBridge bridge;
+    AllocateBuffers(frames, &bridge);
+    WDL_MutexLock lock(&InstanceLock);
+    if (mBridge.Capacity() < bridge.Capacity())
+      mBridge.swap(bridge);
     return kResultOk;
   }
   catch (const std::bad_alloc&)
@@ -185,8 +194,12 @@ SpeakerArrangement IPlugVST3::ArrangementFor(int nChannels)
   return nChannels >= 64 ? ~SpeakerArrangement(0) : (SpeakerArrangement(1) << nChannels) - 1;
 }
 
+int IPlugVST3::BufferFrames(int maxFrames)
+{
+  return std::max(kMinBufferFrames, std::min(maxFrames, kMaxBufferFrames));
+}
+
 void IPlugVST3::AllocateBuffers(int maxFrames, AudioBridge* bridge) const
 {
-  const int frames = std::max(1, std::min(maxFrames, kMaxBufferFrames));
-  bridge->Allocate(NInChannels(), NOutChannels(), frames);
+  bridge->Allocate(NInChannels(), NOutChannels(), BufferFrames(maxFrames));
 }

@@ -38,6 +38,9 @@ public:
   // Most frames the conversion buffers hold; longer blocks are processed in
   // pieces of this size.
   static constexpr int kMaxBufferFrames = 65536;
+  // Fewest frames they hold, whatever maximum block the host announces, so
+  // a tiny announced size does not cut every block into tiny pieces.
+  static constexpr int kMinBufferFrames = 64;
 
   // Same arguments as IPlugBase. Allocates the audio buffers for the
   // default block size, so even a process call before any set-up is served.
@@ -166,7 +169,12 @@ private:
   // The arrangement of `nChannels` channels on one bus.
   static Steinberg::Vst::SpeakerArrangement ArrangementFor(int nChannels);
 
-  // Buffers for `maxFrames`, all declared channels. [main thread; allocates]
+  // Frames the buffers hold for an announced maximum block of `maxFrames`:
+  // clamped to kMinBufferFrames..kMaxBufferFrames.
+  static int BufferFrames(int maxFrames);
+
+  // Buffers for BufferFrames(maxFrames), all declared channels. [main
+  // thread; allocates]
   void AllocateBuffers(int maxFrames, AudioBridge* bridge) const;
 
   // Records a gesture fault of parameter `idx`.

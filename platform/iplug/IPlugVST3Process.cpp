@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <new>
 
 using namespace Steinberg;
@@ -155,11 +156,13 @@ void IPlugVST3::ProcessAudio(ProcessData& data)
   const int nIn = in ? std::max<int32>(in->numChannels, 0) : 0;
   const int nOut = out ? std::max<int32>(out->numChannels, 0) : 0;
 
-  const int total = data.numSamples;
-  const int capacity = mBridge.Capacity();
-  for (int offset = 0; offset < total; offset += capacity)
+  // 64-bit offsets: the last piece of a block near INT32_MAX frames would
+  // overflow an int.
+  const int64_t total = data.numSamples;
+  const int64_t capacity = mBridge.Capacity();
+  for (int64_t offset = 0; offset < total; offset += capacity)
   {
-    const int n = std::min(capacity, total - offset);
+    const int n = static_cast<int>(std::min(capacity, total - offset));
     if (is64)
       mBridge.Prepare(in ? in->channelBuffers64 : nullptr, nIn, out ? out->channelBuffers64 : nullptr, nOut, offset, n);
     else

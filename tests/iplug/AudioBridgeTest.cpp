@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 namespace
@@ -138,4 +141,79 @@ TEST(AudioBridgeTest, ExtraHostChannelsAreLeftAlone)
     EXPECT_EQ(out0.at(i), 2.0);
     EXPECT_EQ(out1.at(i), 7.0);
   }
+}
+
+// A 32-bit host gets finite samples only: infinite input reaches the
+// plug-in as the largest float, output beyond it saturates there and NaN
+// goes out as 0. Everything a float holds passes unchanged, to the bit.
+TEST(AudioBridgeTest, ThirtyTwoBitHostsGetFiniteSamplesOnly)
+{
+  constexpr float kMax = std::numeric_limits<float>::max();
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  struct Case
+  {
+    float in;        // host input
+    double seen;     // what the plug-in reads
+    double written;  // what the plug-in writes
+    float out;       // what the host gets
+  };
+  const Case cases[] = {
+    {float(kInf), kMax, 1e300, kMax},
+    {-float(kInf), -kMax, -1e300, -kMax},
+    {float(kNaN), 0.0, kInf, kMax},
+    {kMax, kMax, -kInf, -kMax},
+    {1.5f, 1.5, kNaN, 0.0f},
+    {-0.0f, -0.0, -kNaN, 0.0f},
+    {1e-45f, double(1e-45f), double(kMax) * (1 + 1e-9), kMax},
+    {0.1f, double(0.1f), 0.1, 0.1f},
+    {-3e38f, double(-3e38f), -3e38, -3e38f},
+  };
+  constexpr int n = int(sizeof cases / sizeof cases[0]);
+  AudioBridge bridge;
+  bridge.Allocate(1, 1, n);
+  GuardedChannel<float> in(n), out(n);
+  for (int i = 0; i < n; ++i)
+    in.at(i) = cases[i].in;
+  float* ins[] = {in.data()};
+  float* outs[] = {out.data()};
+  bridge.Prepare(ins, 1, outs, 1, 0, n);
+  for (int i = 0; i < n; ++i)
+  {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(bridge.Inputs()[0][i], cases[i].seen);
+    EXPECT_EQ(std::signbit(bridge.Inputs()[0][i]), std::signbit(cases[i].seen));
+    bridge.Outputs()[0][i] = cases[i].written;
+  }
+  bridge.Finish(n);
+  for (int i = 0; i < n; ++i)
+  {
+    SCOPED_TRACE(i);
+    uint32_t got, want;
+    std::memcpy(&got, &out.at(i), 4);
+    std::memcpy(&want, &cases[i].out, 4);
+    EXPECT_EQ(got, want) << out.at(i) << " instead of " << cases[i].out;
+  }
+  EXPECT_TRUE(out.GuardsIntact());
+}
+
+// Every finite result a float holds narrows exactly as a plain cast does.
+TEST(AudioBridgeTest, NarrowingIsThePlainRoundingForEveryFloatRange)
+{
+  std::vector<double> written;
+  for (double v = 1e-320; v < 3.4e38; v *= 1.37)
+    for (double sign : {1.0, -1.0})
+      written.push_back(sign * v);
+  written.push_back(3.4028235e38); // above the largest float, rounds down to it
+  const int n = int(written.size());
+  AudioBridge bridge;
+  bridge.Allocate(1, 1, n);
+  GuardedChannel<float> in(n), out(n);
+  float* ins[] = {in.data()};
+  float* outs[] = {out.data()};
+  bridge.Prepare(ins, 1, outs, 1, 0, n);
+  std::copy(written.begin(), written.end(), bridge.Outputs()[0]);
+  bridge.Finish(n);
+  for (int i = 0; i < n; ++i)
+    ASSERT_EQ(out.at(i), static_cast<float>(written[size_t(i)])) << written[size_t(i)];
 }

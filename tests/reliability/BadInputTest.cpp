@@ -114,7 +114,9 @@ TEST_P(BadInput, BypassedPassesNoNaN)
 {
   Block(0, -1, 0.0, {{CompressorModel::kBypassId, 1.0}});
   Block(1, 7, GetParam().value);
-  EXPECT_TRUE(std::isfinite(buffers[1]->Output(0, 7)) || std::isinf(GetParam().value));
+  // A 64-bit host gets its infinity back; a 32-bit one the largest float.
+  EXPECT_TRUE(std::isfinite(buffers[1]->Output(0, 7)) ||
+              (std::isinf(GetParam().value) && GetParam().sampleSize == kSample64));
   EXPECT_EQ(buffers[1]->Output(0, 6), buffers[0]->Output(0, 6));
 }
 
@@ -129,5 +131,50 @@ const BadSample kBadSamples[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Samples, BadInput, ::testing::ValuesIn(kBadSamples),
+                         [](const ::testing::TestParamInfo<BadSample>& info) { return std::string(info.param.name); });
+
+// A 32-bit host gets finite samples only: whole blocks of infinities or of
+// the largest floats, with 40 dB of makeup, uncompressed, compressed or
+// bypassed.
+class ThirtyTwoBitHost : public BadInput
+{
+};
+
+TEST_P(ThirtyTwoBitHost, ReceivesOnlyFiniteSamples)
+{
+  const std::vector<std::vector<std::pair<ParamID, double>>> settings = {
+    {{3, 0.0}, {5, 1.0}},                            // slope 1: no compression
+    {{2, 0.5}, {3, 0.3}, {5, 1.0}},                  // compressed
+    {{CompressorModel::kBypassId, 1.0}, {5, 1.0}}, // bypassed
+  };
+  for (size_t s = 0; s < settings.size(); ++s)
+  {
+    ProcessBuffers& buffers = *this->buffers[1];
+    IPtr<ParameterChanges> queues(new ParameterChanges());
+    for (const auto& change : settings[s])
+      queues->AddPoint(change.first, 0, change.second);
+    queues->AddPoint(CompressorModel::kBypassId, 0, settings[s][0].first == CompressorModel::kBypassId ? 1.0 : 0.0);
+    for (int block = 0; block < 4; ++block)
+    {
+      const double bad = GetParam().value;
+      buffers.FillInputs([bad, block](int, int i) { return (i + block) % 3 == 2 ? -bad : bad; });
+      buffers.Data().inputParameterChanges = block == 0 ? queues.get() : nullptr;
+      ASSERT_EQ(twins[1]->Processor()->process(buffers.Data()), kResultOk);
+      buffers.Data().inputParameterChanges = nullptr;
+      for (int i = 0; i < kFrames; ++i)
+        ASSERT_TRUE(std::isfinite(buffers.Output(0, i)))
+          << "setting " << s << ", block " << block << ", sample " << i << ": " << buffers.Output(0, i);
+    }
+  }
+}
+
+const BadSample kHugeSamples32[] = {
+  {"Infinity", std::numeric_limits<double>::infinity(), kSample32},
+  {"LargestFloat", std::numeric_limits<float>::max(), kSample32},
+  {"Huge", 1e38, kSample32},
+  {"NaN", std::numeric_limits<double>::quiet_NaN(), kSample32},
+};
+
+INSTANTIATE_TEST_SUITE_P(Samples, ThirtyTwoBitHost, ::testing::ValuesIn(kHugeSamples32),
                          [](const ::testing::TestParamInfo<BadSample>& info) { return std::string(info.param.name); });
 } // namespace
