@@ -10,6 +10,7 @@ packages=(
   libpng-dev zlib1g-dev libx11-dev libsleef-dev
   clang libclang-rt-14-dev
   xvfb x11-utils ardour
+  locales-all
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,9 +1,11 @@
 #include "platform/iplug/IParam.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
-#include <cstdio>
+#include <cstring>
+#include <system_error>
 
 namespace
 {
@@ -78,6 +80,12 @@ double IParam::ToNormalized(double value) const
 
 double IParam::FromNormalized(double n) const
 {
+  // Clamped before the shape: squaring would take -1 to the maximum. A NaN
+  // passes both tests and stays NaN.
+  if (n < 0.0)
+    n = 0.0;
+  else if (n > 1.0)
+    n = 1.0;
   double value = (mMax - mMin) * std::pow(n, mShape) + mMin;
   if (value > mMax)
     value = mMax;
@@ -92,19 +100,28 @@ void IParam::FormatParameterForHost(double value, bool normalized, char* out, si
     return;
   if (normalized)
     value = FromNormalized(value);
+  // std::to_chars writes what "%.*f" and "%d" write in the C locale, in
+  // every locale. Room for the longest: -DBL_MAX with 6 decimals.
+  char text[320];
+  std::to_chars_result written;
   if (mDisplayPrecision > 0)
+    written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, mDisplayPrecision);
+  else
   {
-    std::snprintf(out, outSize, "%.*f", mDisplayPrecision, value);
-    return;
+    int whole = 0;
+    if (value >= static_cast<double>(INT_MAX))
+      whole = INT_MAX;
+    else if (value <= static_cast<double>(INT_MIN))
+      whole = INT_MIN;
+    else if (!std::isnan(value))
+      whole = static_cast<int>(value);
+    written = std::to_chars(text, text + sizeof text, whole);
   }
-  int whole = 0;
-  if (value >= static_cast<double>(INT_MAX))
-    whole = INT_MAX;
-  else if (value <= static_cast<double>(INT_MIN))
-    whole = INT_MIN;
-  else if (!std::isnan(value))
-    whole = static_cast<int>(value);
-  std::snprintf(out, outSize, "%d", whole);
+  const size_t length = written.ec == std::errc() ? static_cast<size_t>(written.ptr - text) : 0;
+  // Cut to the buffer as snprintf would.
+  const size_t kept = std::min(length, outSize - 1);
+  std::memcpy(out, text, kept);
+  out[kept] = '\0';
 }
 
 IParam::EParamType IParam::Type() const

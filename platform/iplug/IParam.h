@@ -7,7 +7,8 @@
 // One plug-in parameter. Its value is always in real units (milliseconds,
 // decibels, ...); the host and the editor see it normalised to 0..1 through
 // the shape exponent:
-//   value = min + n^shape * (max - min)        (capped at max)
+//   value = min + n^shape * (max - min)        (n clamped to 0..1 first,
+//                                               value capped at max)
 //   n     = ((value - min) / (max - min))^(1/shape)   (value clamped first)
 //
 // The value is atomic (relaxed): the audio thread may read it while the
@@ -57,14 +58,16 @@ public:
   // ((value clamped to min..max) - min) / (max - min), to the power 1/shape.
   double ToNormalized(double value) const;
 
-  // (max - min) * n^shape + min, capped at max. Not capped below; only an
-  // infinite result below is raised to min, so no infinity comes out.
+  // (max - min) * n^shape + min, with n clamped to 0..1 first (a NaN stays
+  // NaN), capped at max; an infinite result below is raised to min, so no
+  // infinity comes out.
   double FromNormalized(double n) const;
 
   // Display text of `value` (of FromNormalized(value) when `normalized`):
   // "%.*f" with the display precision when it is positive, else "%d" of the
-  // value truncated toward zero (saturated to the int range, NaN as 0).
-  // Always terminated when outSize > 0.
+  // value truncated toward zero (saturated to the int range, NaN as 0), as
+  // in the C locale whatever the process locale ('.' as decimal point).
+  // Cut to outSize - 1 characters and terminated when outSize > 0.
   void FormatParameterForHost(double value, bool normalized, char* out, size_t outSize) const;
 
   EParamType Type() const;

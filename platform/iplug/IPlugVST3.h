@@ -90,6 +90,8 @@ public:
   // The edit-controller state of the class comment (IEditController's
   // setState/getState; the component's answer kNotImplemented). [main thread]
   Steinberg::tresult setControllerState(Steinberg::IBStream* state) override;
+  // kResultFalse unless the stream takes every byte (partial writes are
+  // continued).
   Steinberg::tresult getControllerState(Steinberg::IBStream* state) override;
   Steinberg::int32 getParameterCount() override;
   Steinberg::tresult getParameterInfo(Steinberg::int32 paramIndex,
@@ -99,7 +101,8 @@ public:
   Steinberg::tresult getParamStringByValue(Steinberg::Vst::ParamID id,
                                                       Steinberg::Vst::ParamValue valueNormalized,
                                                       Steinberg::Vst::String128 string) override;
-  // A typed value in real units, normalised through the shape.
+  // A typed value in real units, normalised through the shape; read as
+  // in the C locale ('.' as decimal point) whatever the process locale.
   Steinberg::tresult getParamValueByString(Steinberg::Vst::ParamID id, Steinberg::Vst::TChar* string,
                                                       Steinberg::Vst::ParamValue& valueNormalized) override;
   Steinberg::Vst::ParamValue normalizedParamToPlain(Steinberg::Vst::ParamID id,
@@ -108,8 +111,10 @@ public:
                                                                Steinberg::Vst::ParamValue plainValue) override;
   // Bypass reads 1.0 or 0.0, an unknown ID 0.0. Takes no lock.
   Steinberg::Vst::ParamValue getParamNormalized(Steinberg::Vst::ParamID id) override;
-  // Only stores the value (no lock, no ApplyParameterChange); a NaN keeps
-  // the current value; an unknown ID is answered with kResultFalse.
+  // Stores the value and moves the editor's control of the parameter (no
+  // lock, no ApplyParameterChange: the processor learns of the value from
+  // the host's process call); a NaN keeps the current value; an unknown ID
+  // is answered with kResultFalse. [ui thread]
   Steinberg::tresult setParamNormalized(Steinberg::Vst::ParamID id,
                                                    Steinberg::Vst::ParamValue value) override;
   // "editor": the graphics layer's view of GetGUI(), or null.

@@ -6,7 +6,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <locale.h>
+#include <stdlib.h>
 
+#include "platform/iplug/graphics/IGraphics.h"
 #include "platform/vst3/StringCopy.h"
 
 using namespace Steinberg;
@@ -18,6 +21,20 @@ namespace
 constexpr int32 kPresetIndex = 0;
 constexpr int32 kBypassIndex = 1;
 constexpr int32 kFirstPlugParamIndex = 2;
+
+// strtod as in the C locale, whatever LC_NUMERIC the host set: '.' is the
+// decimal point. Answers the end of the number through `end` (`text` when
+// there is none).
+double ParseNumber(const char* text, char** end)
+{
+  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  if (!cLocale)
+  {
+    *end = const_cast<char*>(text);
+    return 0.0;
+  }
+  return strtod_l(text, end, cLocale);
+}
 } // namespace
 
 int32 IPlugVST3::getParameterCount()
@@ -97,7 +114,7 @@ tresult IPlugVST3::getParamValueByString(ParamID id, TChar* string, ParamValue& 
     char text[IParam::kMaxDisplayLength];
     strncpy8(text, string, sizeof text);
     char* end = nullptr;
-    const double value = std::strtod(text, &end);
+    const double value = ParseNumber(text, &end);
     if (end == text || std::isnan(value))
       return kResultFalse;
     valueNormalized = param->ToNormalized(value);
@@ -150,5 +167,9 @@ tresult IPlugVST3::setParamNormalized(ParamID id, ParamValue value)
   if (!param)
     return kResultFalse;
   param->SetNormalizedValue(value);
+  // The host sets the controller's value so that the editor shows it; the
+  // processor gets the same change through the process call.
+  if (IGraphics* gui = GetGUI())
+    gui->SetParameterFromPlug(static_cast<int>(id), param->GetNormalizedValue());
   return kResultOk;
 }

@@ -8,6 +8,25 @@
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
+namespace
+{
+// Writes all `size` bytes, in as many writes as the stream needs; false as
+// soon as a write fails or takes nothing.
+bool WriteAll(IBStream* stream, const uint8_t* bytes, int32 size)
+{
+  while (size > 0)
+  {
+    int32 written = 0;
+    if (stream->write(const_cast<uint8_t*>(bytes), size, &written) != kResultOk || written <= 0)
+      return false;
+    written = written < size ? written : size;
+    bytes += written;
+    size -= written;
+  }
+  return true;
+}
+} // namespace
+
 tresult IPlugVST3::getControllerState(IBStream* state)
 {
   try
@@ -21,10 +40,11 @@ tresult IPlugVST3::getControllerState(IBStream* state)
     const int paramBytes = chunk.Size();
     if (chunk.PutInt32(IsBypassed() ? 1 : 0) == 0)
       return kResultFalse;
-    // The values, then the flag. Write results are not checked: a short
-    // write is the stream's to tell.
-    state->write(chunk.Data(), paramBytes, nullptr);
-    state->write(chunk.Data() + paramBytes, chunk.Size() - paramBytes, nullptr);
+    // The values, then the flag. A state the stream did not take in full
+    // is not saved.
+    if (!WriteAll(state, chunk.Data(), paramBytes) ||
+        !WriteAll(state, chunk.Data() + paramBytes, chunk.Size() - paramBytes))
+      return kResultFalse;
     return kResultOk;
   }
   catch (...)

@@ -47,20 +47,29 @@ tresult PLUGIN_API MemoryStream::write(void* buffer, int32 numBytes, int32* numB
     result = kResultFalse;
   else if (numBytes < 0 || (!buffer && numBytes > 0))
     result = kInvalidArgument;
+  int32 taken = numBytes;
+  if (result == kResultOk && mMaxWriteSize >= 0)
+    taken = std::min(taken, mMaxWriteSize);
+  if (result == kResultOk && mSizeLimit >= 0)
+  {
+    taken = static_cast<int32>(std::min<int64>(taken, std::max<int64>(0, mSizeLimit - mPosition)));
+    if (taken == 0 && numBytes > 0)
+      result = kResultFalse;
+  }
   if (result != kResultOk)
   {
     mWrites.push_back({mPosition, numBytes, 0, result});
     return result;
   }
-  const size_t end = static_cast<size_t>(mPosition) + static_cast<size_t>(numBytes);
+  const size_t end = static_cast<size_t>(mPosition) + static_cast<size_t>(taken);
   if (end > mBytes.size())
     mBytes.resize(end);
-  if (numBytes > 0)
-    std::memcpy(mBytes.data() + mPosition, buffer, static_cast<size_t>(numBytes));
-  mWrites.push_back({mPosition, numBytes, numBytes, kResultOk});
+  if (taken > 0)
+    std::memcpy(mBytes.data() + mPosition, buffer, static_cast<size_t>(taken));
+  mWrites.push_back({mPosition, numBytes, taken, kResultOk});
   mPosition = static_cast<int64>(end);
   if (numBytesWritten)
-    *numBytesWritten = numBytes;
+    *numBytesWritten = taken;
   return kResultOk;
 }
 

@@ -20,7 +20,11 @@ using namespace Steinberg;
 // - FailReadsAt(p): a read that would touch any byte at or after position
 //   p delivers nothing and answers kResultFalse;
 // - SetReadOnly: writes answer kNotImplemented (as preset-load windows do);
-// - FailWrites: writes deliver nothing and answer kResultFalse.
+// - FailWrites: writes deliver nothing and answer kResultFalse;
+// - LimitSize(n): a full device: a write stores only the bytes before
+//   position n, answering kResultOk while it stores any, else kResultFalse;
+// - SetMaxWriteSize(n): each write stores at most n bytes (and answers
+//   kResultOk), as pipes and sockets do.
 // Every read and write is logged. Single-threaded.
 class MemoryStream : public FUnknownImpl<IBStream, ISizeableStream>
 {
@@ -49,6 +53,8 @@ public:
   void FailReadsAt(int64 position) { mFailReadsAt = position; }
   void SetReadOnly(bool readOnly) { mReadOnly = readOnly; }
   void FailWrites(bool fail) { mFailWrites = fail; }
+  void LimitSize(int64 size) { mSizeLimit = size; }
+  void SetMaxWriteSize(int32 size) { mMaxWriteSize = size; }
 
   // Moves the position back to 0 (as a host does before restoring).
   void Rewind() { mPosition = 0; }
@@ -65,6 +71,8 @@ private:
   int64 mFailReadsAt = -1;
   bool mReadOnly = false;
   bool mFailWrites = false;
+  int64 mSizeLimit = -1;
+  int32 mMaxWriteSize = -1;
   std::vector<Access> mReads;
   std::vector<Access> mWrites;
 };

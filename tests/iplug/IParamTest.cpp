@@ -1,11 +1,14 @@
 #include "platform/iplug/IParam.h"
 
+#include "tests/host/NumericLocale.h"
 #include "tests/support/CompressorParameterTable.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <thread>
@@ -138,25 +141,36 @@ TEST_F(Compressor, NormalisedRoundTrip)
   }
 }
 
-TEST_F(Compressor, ValueIsCappedAtTheMaximumOnly)
+TEST_F(Compressor, NormalisedValuesOutsideZeroToOneAreClampedBeforeTheShape)
 {
-  attack.SetNormalizedValue(1.5);
-  EXPECT_EQ(attack.Value(), 100.0);
-  attack.SetNormalizedValue(kInf);
-  EXPECT_EQ(attack.Value(), 100.0);
-  // With shape 2 a negative n lands above the minimum.
-  attack.SetNormalizedValue(-0.5);
-  EXPECT_DOUBLE_EQ(attack.Value(), 25.75);
+  struct Case
+  {
+    double n;
+    double value;
+  };
+  // Squaring a negative n would land above the minimum (-1 at the maximum).
+  const Case cases[] = {{1.5, 100.0}, {kInf, 100.0}, {1.0 + 1e-15, 100.0}, {-0.5, 1.0},
+                        {-1.0, 1.0},  {-kInf, 1.0},  {-1e-300, 1.0},       {-0.0, 1.0}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.n);
+    attack.Set(42.0);
+    attack.SetNormalizedValue(c.n);
+    EXPECT_EQ(attack.Value(), c.value);
+    EXPECT_EQ(attack.FromNormalized(c.n), c.value);
+  }
 }
 
-TEST(IParamNormaliseTest, LinearShapeHasNoLowerCapButNoInfinity)
+TEST(IParamNormaliseTest, LinearShapeClampsBelowToo)
 {
   IParam p;
   p.DefineDoubleParameter("x", "", "", 0, 0, 10, 0.1);
   p.SetNormalizedValue(-0.5);
-  EXPECT_EQ(p.Value(), -5.0);
+  EXPECT_EQ(p.Value(), 0.0);
   p.SetNormalizedValue(-kInf);
   EXPECT_EQ(p.Value(), 0.0);
+  p.SetNormalizedValue(0.25);
+  EXPECT_EQ(p.Value(), 2.5);
 }
 
 TEST_F(Compressor, NanKeepsTheCurrentValue)
@@ -221,6 +235,50 @@ TEST_F(Compressor, FormatStaysInsideTheBuffer)
   EXPECT_STREQ(out, "-12");
   attack.FormatParameterForHost(10.0, false, out, 0);
   EXPECT_EQ(out[0], '-');
+}
+
+// The texts must be today's "%.*f" and "%d" in the C locale, to the byte,
+// also where a value has no short text or the buffer is short.
+TEST(IParamTextFormatTest, SameBytesAsTheCLocalesPrintf)
+{
+  const double values[] = {0.0,  -0.0,   0.05,    0.25,   0.35,    -12.34,  2.5,     1e-7,  -1e-7,  99.95,
+                           1e15, 1e300, -1.7e308, 123456.5, 0.125, 1.0 / 3, kInf,    -kInf, kNaN,   -kNaN};
+  const double steps[] = {1.0, 0.1, 0.01, 0.001, 1e-4, 1e-5, 1e-6};
+  const size_t sizes[] = {1, 2, 3, 5, 8, IParam::kMaxDisplayLength};
+  for (double step : steps)
+  {
+    IParam p;
+    p.DefineDoubleParameter("x", "", "", 0, -1e308, 1e308, step);
+    for (double v : values)
+      for (size_t size : sizes)
+      {
+        SCOPED_TRACE(testing::Message() << "precision " << p.DisplayPrecision() << ", value " << v << ", size " << size);
+        char expected[IParam::kMaxDisplayLength];
+        if (p.DisplayPrecision() > 0)
+          std::snprintf(expected, size, "%.*f", p.DisplayPrecision(), v);
+        else
+          std::snprintf(expected, size, "%d", std::isnan(v) ? 0 : v >= 2147483647.0 ? 2147483647
+                                                        : v <= -2147483648.0 ? -2147483647 - 1 : static_cast<int>(v));
+        char text[IParam::kMaxDisplayLength];
+        std::fill(std::begin(text), std::end(text), 'x');
+        p.FormatParameterForHost(v, false, text, size);
+        EXPECT_STREQ(text, expected);
+      }
+  }
+}
+
+TEST_F(Compressor, TextsUseAPointWhateverTheProcessLocale)
+{
+  Vst3TestHost::NumericLocale comma(Vst3TestHost::kCommaLocale);
+  if (!comma.Ok())
+    GTEST_SKIP() << Vst3TestHost::kCommaLocale << " is not installed (Debian: locales-all)";
+  char check[16];
+  std::snprintf(check, sizeof check, "%.1f", 12.5);
+  ASSERT_STREQ(check, "12,5") << "the locale is not in effect";
+  EXPECT_EQ(Text(attack, 12.5), "12.5");
+  EXPECT_EQ(Text(threshold, -12.34), "-12.3");
+  EXPECT_EQ(Text(threshold, 0.5, true), "-30.0");
+  EXPECT_EQ(Text(slope, 2.9), "2");
 }
 
 TEST_F(Compressor, ConcurrentSetAndReadSeeOnlyStoredValues)

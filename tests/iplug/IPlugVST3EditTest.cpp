@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -171,6 +173,27 @@ TEST_F(IPlugVST3EditTest, AutomationMovesTheEditorControl)
   EXPECT_EQ(graphics->pushed[1].first, 0);
   EXPECT_EQ(graphics->pushed[1].second, 1.0);
   EXPECT_FALSE(graphics->pushedUnlocked);
+}
+
+TEST_F(IPlugVST3EditTest, ControllerSettingMovesTheEditorControl)
+{
+  bool alive = false;
+  auto* graphics = new RecordingGraphics(&alive);
+  plug->AttachEditorGraphics(graphics);
+  graphics->pushed.clear();
+
+  ASSERT_EQ(controller()->setParamNormalized(1, 0.75), kResultOk);
+  ASSERT_EQ(controller()->setParamNormalized(0, 3.0), kResultOk); // clamped: the control shows the top
+  ASSERT_EQ(controller()->setParamNormalized(1, std::nan("")), kResultOk); // keeps the value
+  const std::vector<std::pair<int, double>> expected = {{1, 0.75}, {0, 1.0}, {1, 0.75}};
+  EXPECT_EQ(graphics->pushed, expected);
+
+  // Bypass, preset and unknown IDs have no control.
+  graphics->pushed.clear();
+  controller()->setParamNormalized(IPlugVST3::kBypassParamId, 1.0);
+  controller()->setParamNormalized(IPlugVST3::kPresetParamId, 0.0);
+  controller()->setParamNormalized(2, 0.5);
+  EXPECT_TRUE(graphics->pushed.empty());
 }
 
 TEST_F(IPlugVST3EditTest, StateRestoreRefreshesTheEditorControls)

@@ -603,6 +603,27 @@ TEST_F(EditorSession, HostAutomationMovesItsKnobAtTheNextTick)
   EXPECT_EQ(ShownFrame(0), 14) << "another knob moved";
 }
 
+// Hosts call setParamNormalized on the controller to show a value in the
+// editor (their own automation lanes, generic panels, undo).
+TEST_F(EditorSession, ControllerValueFromTheHostMovesItsKnobOpenOrLater)
+{
+  ASSERT_TRUE(Until([&] { return ShownFrame(3) == FrameFor(DefaultNormalized(3)); }, true));
+  handler->ClearEvents();
+  ASSERT_EQ(plug->Controller()->setParamNormalized(3, 0.9), kResultOk);
+  ASSERT_NO_FATAL_FAILURE(Tick());
+  Until([&] { return ShownFrame(3) == FrameFor(0.9); }, false);
+  EXPECT_EQ(ShownFrame(3), FrameFor(0.9));
+  EXPECT_EQ(ShownFrame(0), 14) << "another knob moved";
+  EXPECT_TRUE(handler->Events().empty()) << "the host is told of its own value: " << Describe(handler->Events());
+
+  ASSERT_NO_FATAL_FAILURE(CloseView());
+  ASSERT_EQ(plug->Controller()->setParamNormalized(4, 0.2), kResultOk);
+  ASSERT_NO_FATAL_FAILURE(OpenView());
+  Until([&] { return ShownFrame(4) == FrameFor(0.2); }, true);
+  EXPECT_EQ(ShownFrame(4), FrameFor(0.2));
+  EXPECT_EQ(ShownFrame(3), FrameFor(0.9));
+}
+
 TEST_F(EditorSession, ReopenedViewShowsTheCurrentValues)
 {
   ASSERT_NO_FATAL_FAILURE(Drag(0, -20, 0));

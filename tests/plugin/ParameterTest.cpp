@@ -3,6 +3,8 @@
 #include "tests/plugin/PluginFixture.h"
 #include "tests/support/CompressorParameterTable.h"
 
+#include "tests/host/NumericLocale.h"
+
 #include <cmath>
 
 namespace PluginTest
@@ -110,6 +112,31 @@ TEST_F(Parameters, TextToValueThroughTheShape)
   EXPECT_NE(controller()->getParamValueByString(0, text.data(), normalized), kResultOk);
 }
 
+// Hosts may run with a comma-decimal LC_NUMERIC: texts still use '.'.
+TEST_F(Parameters, TextsDoNotDependOnTheProcessLocale)
+{
+  Vst3TestHost::NumericLocale comma(Vst3TestHost::kCommaLocale);
+  if (!comma.Ok())
+    GTEST_SKIP() << Vst3TestHost::kCommaLocale << " is not installed (Debian: locales-all)";
+  String128 text{};
+  ASSERT_EQ(controller()->getParamStringByValue(2, controller()->plainParamToNormalized(2, -12.34), text), kResultOk);
+  EXPECT_EQ(Narrow(text), "-12.3");
+  ASSERT_EQ(controller()->getParamStringByValue(0, 0.5, text), kResultOk);
+  EXPECT_EQ(Narrow(text), "25.8");
+
+  std::u16string typed = Wide("12.5");
+  ParamValue normalized = -1;
+  ASSERT_EQ(controller()->getParamValueByString(0, typed.data(), normalized), kResultOk);
+  EXPECT_DOUBLE_EQ(controller()->normalizedParamToPlain(0, normalized), 12.5);
+  typed = Wide("-30.5");
+  ASSERT_EQ(controller()->getParamValueByString(2, typed.data(), normalized), kResultOk);
+  EXPECT_DOUBLE_EQ(controller()->normalizedParamToPlain(2, normalized), -30.5);
+  // A comma ends the number, as in the C locale.
+  typed = Wide("12,5");
+  ASSERT_EQ(controller()->getParamValueByString(0, typed.data(), normalized), kResultOk);
+  EXPECT_DOUBLE_EQ(controller()->normalizedParamToPlain(0, normalized), 12.0);
+}
+
 TEST_F(Parameters, DirectSettingOnlyStoresKnownIds)
 {
   EXPECT_EQ(controller()->setParamNormalized(3, 0.25), kResultOk);
@@ -120,6 +147,22 @@ TEST_F(Parameters, DirectSettingOnlyStoresKnownIds)
   // NaN never enters a parameter.
   controller()->setParamNormalized(3, std::nan(""));
   EXPECT_DOUBLE_EQ(controller()->getParamNormalized(3), 0.25);
+}
+
+TEST_F(Parameters, NormalisedValuesOutsideZeroToOneAreClampedBeforeTheShape)
+{
+  // Squared, -1 would give the maximum.
+  ASSERT_EQ(Automate(3, -1.0), kResultOk);
+  EXPECT_EQ(controller()->getParamNormalized(3), 0.0);
+  EXPECT_EQ(StateValue(SaveState(), 3), 1.);
+  ASSERT_EQ(controller()->setParamNormalized(2, -1.0), kResultOk);
+  EXPECT_EQ(StateValue(SaveState(), 2), -40.);
+  ASSERT_EQ(Automate(5, 7.0), kResultOk);
+  EXPECT_EQ(StateValue(SaveState(), 5), 40.);
+  EXPECT_EQ(controller()->normalizedParamToPlain(0, -0.5), 1.);
+  String128 text{};
+  ASSERT_EQ(controller()->getParamStringByValue(4, -1.0, text), kResultOk);
+  EXPECT_EQ(Narrow(text), "-4.0");
 }
 
 TEST_F(Parameters, BypassThresholdIsStrictlyAboveOneHalf)

@@ -31,6 +31,39 @@ TEST_F(State, ComponentStateIsNotImplemented)
   EXPECT_TRUE(stream->Bytes().empty());
 }
 
+TEST_F(State, SaveSucceedsOnlyWhenTheStreamTakesAllBytes)
+{
+  const std::vector<uint8_t> expected = SaveState();
+  ASSERT_EQ(expected.size(), 52u);
+  struct Case
+  {
+    const char* name;
+    void (*set)(MemoryStream&);
+    tresult result;
+  };
+  const Case cases[] = {
+    {"failing writes", [](MemoryStream& s) { s.FailWrites(true); }, kResultFalse},
+    {"read-only", [](MemoryStream& s) { s.SetReadOnly(true); }, kResultFalse},
+    {"full at once", [](MemoryStream& s) { s.LimitSize(0); }, kResultFalse},
+    {"full inside a value", [](MemoryStream& s) { s.LimitSize(20); }, kResultFalse},
+    {"full before the flag", [](MemoryStream& s) { s.LimitSize(48); }, kResultFalse},
+    {"one byte short", [](MemoryStream& s) { s.LimitSize(51); }, kResultFalse},
+    {"exactly large enough", [](MemoryStream& s) { s.LimitSize(52); }, kResultOk},
+    {"five bytes a write", [](MemoryStream& s) { s.SetMaxWriteSize(5); }, kResultOk},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    IPtr<MemoryStream> stream(new MemoryStream());
+    c.set(*stream.get());
+    EXPECT_EQ(controller()->getState(stream.get()), c.result);
+    if (c.result == kResultOk)
+    {
+      EXPECT_EQ(stream->Bytes(), expected);
+    }
+  }
+}
+
 TEST_F(State, OutOfRangeValuesAreClampedAndSavedClamped)
 {
   const double inf = std::numeric_limits<double>::infinity();

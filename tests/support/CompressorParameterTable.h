@@ -32,7 +32,7 @@ inline constexpr Parameter kParameters[kCount] = {
 // The shape exponent of every parameter.
 inline constexpr double kShape = 2.0;
 
-// value = min + n^shape (max - min), capped at the maximum (no lower cap).
+// value = min + n^shape (max - min), n clamped to 0..1 first, capped at the maximum.
 // n^shape is the library's pow, which is not always n * n to the last bit:
 // the exponent is read at run time so no compiler turns it into n * n.
 double PlainFromNormalized(int index, double normalized);

@@ -41,11 +41,11 @@ TEST_F(StateTest, SaveWritesAtTheCurrentPositionInTwoWrites)
   EXPECT_EQ(stream->Writes()[1].requested, 4);
 }
 
-TEST_F(StateTest, FailingWritesStillAnswerOk)
+TEST_F(StateTest, FailingWritesAnswerFalse)
 {
   IPtr<MemoryStream> stream(new MemoryStream());
   stream->FailWrites(true);
-  EXPECT_EQ(controller()->getState(stream.get()), kResultOk);
+  EXPECT_EQ(controller()->getState(stream.get()), kResultFalse);
   EXPECT_EQ(controller()->getState(nullptr), kInvalidArgument);
 }
 
