@@ -290,7 +290,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(MenuCase{"right", IMouseMod(false, true), true},
                     MenuCase{"command", IMouseMod(true, false, false, false, false, true), true},
                     MenuCase{"shift command", IMouseMod(true, false, true, false, false, true), true},
-                    MenuCase{"control command", IMouseMod(true, false, false, true, false, true), false},
+                    MenuCase{"control command", IMouseMod(true, false, false, true, false, true), true},
+                    MenuCase{"control shift alt command", IMouseMod(true, false, true, true, true, true), true},
+                    MenuCase{"control", IMouseMod(true, false, false, true, false, false), false},
                     MenuCase{"alt", IMouseMod(true, false, false, false, true, false), false}),
     [](const testing::TestParamInfo<MenuCase>& info) {
       std::string name = info.param.name;

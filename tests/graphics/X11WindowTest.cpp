@@ -207,6 +207,15 @@ TEST_F(X11WindowTest, WheelModifiersAndDoubleClickArriveAsEditorEvents)
   ASSERT_TRUE(Recorded(Kind::Menu));
   EXPECT_EQ(plug->events.front().idx, 5);
   EXPECT_EQ(plug->Kinds(), std::vector<Kind>{Kind::Menu});
+
+  // With Control as well.
+  plug->events.clear();
+  SendButton(ButtonPress, Button1, kKnobLeft[4] + 32, kY, ControlMask | Mod4Mask, 21000);
+  SendMotion(kKnobLeft[4] + 32, kY - 64, Button1Mask | ControlMask | Mod4Mask);
+  SendButton(ButtonRelease, Button1, kKnobLeft[4] + 32, kY - 64, Button1Mask | ControlMask | Mod4Mask, 21050);
+  ASSERT_TRUE(Recorded(Kind::Menu));
+  EXPECT_EQ(plug->events.front().idx, 4);
+  EXPECT_EQ(plug->Kinds(), std::vector<Kind>{Kind::Menu});
 }
 
 TEST_F(X11WindowTest, ClosingAndReopeningKeepsControlsAndValues)

@@ -122,7 +122,7 @@ void IGraphics::OnMouseDown(int x, int y, const IMouseMod& mod)
     return;
   IControl* control = mControls[size_t(c)].get();
   const int paramIdx = control->ParamIdx();
-  if (paramIdx >= 0 && (mod.R || (mod.Cmd && !mod.C)))
+  if (paramIdx >= 0 && (mod.R || mod.Cmd))
   {
     if (mPlug)
       mPlug->PopupHostContextMenuForParam(paramIdx, x, y);

@@ -110,9 +110,10 @@ public:
   int FindControl(int x, int y) const;
 
   // A button went down at (x, y). On a control with a parameter, a right
-  // click or a Command click without Control opens the host's context menu
-  // for the parameter and starts no edit; any other click tells the host
-  // an edit begins and captures the mouse for that control.
+  // click or a Command click (whatever other keys are held) opens the
+  // host's context menu for the parameter and starts no edit; any other
+  // click tells the host an edit begins and captures the mouse for that
+  // control.
   void OnMouseDown(int x, int y, const IMouseMod& mod);
 
   // The button went up: the captured control is told, then the host that
