@@ -15,6 +15,11 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <dlfcn.h>
+#include <pthread.h>
+
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -23,6 +28,23 @@
 #include <vector>
 
 using namespace Steinberg;
+
+namespace
+{
+// While set, no thread can start in this program (see pthread_create below).
+std::atomic<bool> gThreadsCannotStart{false};
+} // namespace
+
+// The program's own pthread_create comes before the C library's, also for
+// std::thread: it fails as a process at its thread limit does, on demand.
+extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attr, void* (*start)(void*), void* arg)
+{
+  using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+  static const Create next = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
+  if (gThreadsCannotStart.load() || !next)
+    return EAGAIN;
+  return next(thread, attr, start, arg);
+}
 
 namespace
 {
@@ -314,6 +336,45 @@ INSTANTIATE_TEST_SUITE_P(Frames, EditorViewFallbackTest,
                          });
 
 // A host that releases the view without removing it first.
+// Without a host run loop the view needs a thread of its own; when none can
+// start, attached answers kResultFalse and no window is left in the host's.
+TEST_F(EditorViewTest, AThreadThatCannotStartFailsTheAttachAndLeavesNoWindow)
+{
+  TestFrame frame(TestFrame::Loop::Absent);
+  IPlugView* view = CreateEditorView(plug.get(), graphics);
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->setFrame(&frame), kResultOk);
+  gThreadsCannotStart = true;
+  const tresult result = view->attached(ParentHandle(), "X11EmbedWindowID");
+  gThreadsCannotStart = false;
+  EXPECT_EQ(result, kResultFalse);
+  EXPECT_FALSE(graphics->WindowIsOpen());
+
+  Display* host = x11->Connection();
+  XSync(host, False);
+  ::Window root = 0, up = 0, *children = nullptr;
+  unsigned count = 0;
+  ASSERT_TRUE(XQueryTree(host, ::Window(x11->Parent()), &root, &up, &children, &count));
+  int mapped = 0;
+  for (unsigned i = 0; i < count; ++i)
+  {
+    XWindowAttributes a{};
+    if (XGetWindowAttributes(host, children[i], &a) && a.map_state != IsUnmapped)
+      ++mapped;
+  }
+  if (children)
+    XFree(children);
+  EXPECT_EQ(mapped, 0) << "a mapped child window is left behind";
+
+  // Once threads start again, the same view opens.
+  ASSERT_EQ(view->attached(ParentHandle(), "X11EmbedWindowID"), kResultOk);
+  const unsigned long window = graphics->WindowID();
+  EXPECT_TRUE(Until([&] { return x11->Viewable(window); }));
+  EXPECT_EQ(view->removed(), kResultOk);
+  view->setFrame(nullptr);
+  EXPECT_EQ(view->release(), 0u);
+}
+
 TEST_F(EditorViewTest, ReleasingAnAttachedViewClosesItsWindow)
 {
   IPlugView* view = CreateEditorView(plug.get(), graphics);

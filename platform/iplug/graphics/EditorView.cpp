@@ -76,20 +76,42 @@ public:
     return type && std::strcmp(type, kPlatformTypeX11EmbedWindowID) == 0 ? kResultTrue : kResultFalse;
   }
 
+  // Nothing escapes into the host: a window that can't open or a driver
+  // that can't start gives kResultFalse, with the window closed again.
   tresult PLUGIN_API attached(void* parent, FIDString type) override
   {
     if (!parent || isPlatformTypeSupported(type) != kResultTrue)
       return kInvalidArgument;
     if (!mGraphics || mGraphics->WindowIsOpen())
       return kResultFalse;
-    std::string error;
-    if (!mGraphics->OpenWindow(static_cast<unsigned long>(reinterpret_cast<uintptr_t>(parent)), &error))
+    try
     {
-      Report(error);
-      return kResultFalse;
+      std::string error;
+      if (!mGraphics->OpenWindow(static_cast<unsigned long>(reinterpret_cast<uintptr_t>(parent)), &error))
+      {
+        Report(error);
+        return kResultFalse;
+      }
+      if (StartRunLoop())
+        return kResultOk;
     }
-    StartRunLoop();
-    return kResultOk;
+    catch (const std::exception& e)
+    {
+      Report(std::string("cannot open the editor: ") + e.what());
+    }
+    catch (...)
+    {
+      Report("cannot open the editor");
+    }
+    try
+    {
+      StopRunLoop();
+      mGraphics->CloseWindow();
+    }
+    catch (...)
+    {
+    }
+    return kResultFalse;
   }
 
   tresult PLUGIN_API removed() override
@@ -196,8 +218,8 @@ private:
 
   // Hands the display connection and the frame timer to the host's run
   // loop, or to a thread of our own when the frame offers no run loop or
-  // refuses either registration.
-  void StartRunLoop()
+  // refuses either registration. False when neither can drive the editor.
+  bool StartRunLoop()
   {
     Linux::IRunLoop* runLoop = nullptr;
     if (mFrame && mFrame->queryInterface(Linux::IRunLoop::iid, reinterpret_cast<void**>(&runLoop)) == kResultOk &&
@@ -210,13 +232,13 @@ private:
       if (timer)
       {
         mRunLoop = runLoop;
-        return;
+        return true;
       }
       if (events)
         runLoop->unregisterEventHandler(static_cast<Linux::IEventHandler*>(this));
       runLoop->release();
     }
-    StartThread();
+    return StartThread();
   }
 
   void StopRunLoop()
@@ -234,36 +256,51 @@ private:
   Linux::TimerInterval TimerInterval() const { return Linux::TimerInterval(1000 / mGraphics->FPS()); }
 
   // The fallback: waits on the connection and a wake-up pipe, handles
-  // events as they come and repaints at the frame rate.
-  void StartThread()
+  // events as they come and repaints at the frame rate. False, with the
+  // reason reported, when the pipe or the thread can't be made.
+  bool StartThread()
   {
     if (pipe(mWakePipe) != 0)
     {
-      Report("cannot start the editor's repaint thread");
+      Report("cannot start the editor's repaint thread: no wake-up pipe");
       mWakePipe[0] = mWakePipe[1] = -1;
-      return;
+      return false;
     }
     mStop = false;
     const int fd = mGraphics->ConnectionFileDescriptor();
     const auto interval = std::chrono::milliseconds(TimerInterval());
-    mThread = std::thread([this, fd, interval] {
-      auto next = std::chrono::steady_clock::now() + interval;
-      while (!mStop.load())
+    try
+    {
+      mThread = std::thread([this, fd, interval] { RunThread(fd, interval); });
+    }
+    catch (const std::exception& e)
+    {
+      Report(std::string("cannot start the editor's repaint thread: ") + e.what());
+      StopThread();
+      return false;
+    }
+    return true;
+  }
+
+  // The fallback thread's loop, until StopThread.
+  void RunThread(int fd, std::chrono::milliseconds interval)
+  {
+    auto next = std::chrono::steady_clock::now() + interval;
+    while (!mStop.load())
+    {
+      const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - std::chrono::steady_clock::now());
+      pollfd fds[2] = {{fd, POLLIN, 0}, {mWakePipe[0], POLLIN, 0}};
+      poll(fds, 2, int(std::max<long long>(0, wait.count())));
+      if (mStop.load())
+        break;
+      if (fds[0].revents & POLLIN)
+        mGraphics->ProcessEvents();
+      if (std::chrono::steady_clock::now() >= next)
       {
-        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - std::chrono::steady_clock::now());
-        pollfd fds[2] = {{fd, POLLIN, 0}, {mWakePipe[0], POLLIN, 0}};
-        poll(fds, 2, int(std::max<long long>(0, wait.count())));
-        if (mStop.load())
-          break;
-        if (fds[0].revents & POLLIN)
-          mGraphics->ProcessEvents();
-        if (std::chrono::steady_clock::now() >= next)
-        {
-          onTimer();
-          next += interval;
-        }
+        onTimer();
+        next += interval;
       }
-    });
+    }
   }
 
   void StopThread()

@@ -13,6 +13,9 @@ class IPlugBase;
 // the editor's frame rate through the host's run loop (the IRunLoop that
 // the frame given to setFrame answers), or through a thread of its own
 // where the host offers none; removed() stops that and closes the window.
+// attached() lets nothing escape into the host: when the window can't be
+// opened or neither the host's run loop nor a thread of its own can drive
+// it, it answers kResultFalse and leaves no window behind.
 // Controls and values live in `graphics`, so they survive closing.
 //
 // Answers a new view holding one reference (the caller's), or null, with
