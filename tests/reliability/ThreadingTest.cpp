@@ -295,6 +295,42 @@ protected:
   IPtr<RecordingComponentHandler> handler;
 };
 
+// A host that activates on one thread while it sets processing up on
+// another: setupProcessing swaps the audio buffers that setActive looks at.
+TEST_F(ThreadedCompressor, SetActiveAndSetupProcessingOnTwoThreads)
+{
+  ASSERT_EQ(plug->setProcessing(false), kResultOk);
+  constexpr int kRounds = 2000;
+  std::atomic<int> failures{0};
+  std::thread activator([&] {
+    for (int i = 0; i < kRounds; ++i)
+      failures += plug->setActive((i & 1) == 0) != kResultOk;
+  });
+  std::thread setter([&] {
+    const int32 sizes[] = {1, 4096, 64, 70000, kMaxFrames};
+    for (int i = 0; i < kRounds; ++i)
+    {
+      ProcessSetup setup{};
+      setup.processMode = kRealtime;
+      setup.symbolicSampleSize = kSample64;
+      setup.maxSamplesPerBlock = sizes[i % 5];
+      setup.sampleRate = kRate;
+      failures += plug->setupProcessing(setup) != kResultOk;
+    }
+  });
+  activator.join();
+  setter.join();
+  EXPECT_EQ(failures.load(), 0);
+
+  ASSERT_EQ(plug->setActive(true), kResultOk);
+  ASSERT_EQ(plug->setProcessing(true), kResultOk);
+  ProcessBuffers buffers(kSample64, 1, 1, kMaxFrames);
+  buffers.FillInputs([](int, int i) { return 0.5 * std::sin(0.01 * i); });
+  ASSERT_EQ(Process(buffers, kMaxFrames, {}), kResultOk);
+  for (int i = 0; i < kMaxFrames; ++i)
+    ASSERT_TRUE(std::isfinite(buffers.Output(0, i))) << i;
+}
+
 TEST_F(ThreadedCompressor, AudioEditorControllerAndStateThreadsEndConsistent)
 {
   constexpr int kEpochs = 8;
