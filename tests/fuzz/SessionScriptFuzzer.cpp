@@ -326,7 +326,7 @@ private:
     Check(FuzzHost::SaveState(controller) == saved, "a saved state did not restore to itself");
     IPtr<MemoryStream> failing(new MemoryStream());
     failing->FailWrites(true);
-    CheckResult(controller->getState(failing.get()), "getState into a failing stream");
+    Check(controller->getState(failing.get()) == kResultFalse, "getState into a failing stream did not answer kResultFalse");
   }
 
   void RestoreBytes(FuzzInput& input)

@@ -89,7 +89,7 @@ public:
       std::string error;
       if (!mGraphics->OpenWindow(static_cast<unsigned long>(reinterpret_cast<uintptr_t>(parent)), &error))
       {
-        Report(error);
+        Report(error.c_str());
         return kResultFalse;
       }
       if (StartRunLoop())
@@ -97,7 +97,7 @@ public:
     }
     catch (const std::exception& e)
     {
-      Report(std::string("cannot open the editor: ") + e.what());
+      Report("cannot open the editor: ", e.what());
     }
     catch (...)
     {
@@ -211,9 +211,10 @@ private:
     release();
   }
 
-  void Report(const std::string& reason) const
+  // Allocates nothing, so it is safe inside a handler of bad_alloc.
+  void Report(const char* reason, const char* detail = "") const noexcept
   {
-    std::fprintf(stderr, "%s editor: %s\n", mPlug ? mPlug->GetEffectName() : "plug-in", reason.c_str());
+    std::fprintf(stderr, "%s editor: %s%s\n", mPlug ? mPlug->GetEffectName() : "plug-in", reason, detail);
   }
 
   // Hands the display connection and the frame timer to the host's run
@@ -275,7 +276,7 @@ private:
     }
     catch (const std::exception& e)
     {
-      Report(std::string("cannot start the editor's repaint thread: ") + e.what());
+      Report("cannot start the editor's repaint thread: ", e.what());
       StopThread();
       return false;
     }
