@@ -1,6 +1,8 @@
 #include "dsp/dynamics/GainTableBuilder.h"
 
+#include <atomic>
 #include <cmath>
+#include <stdexcept>
 #include <vector>
 
 #include "dsp/dynamics/ProcessorFeatures.h"
@@ -147,6 +149,15 @@ namespace Vesk
 
 #endif
 
+    // The kernel of the calls that name none; negative for the best one.
+    std::atomic<int> chosen_kernel(-1);
+
+    GainTableKernel chosen_gain_table_kernel()
+    {
+      const int chosen = chosen_kernel.load(std::memory_order_relaxed);
+      return chosen < 0 ? best_gain_table_kernel() : static_cast<GainTableKernel>(chosen);
+    }
+
     template<typename T>
     void build(GainTableKernel kernel, T* table, T slope, T softness)
     {
@@ -211,14 +222,23 @@ namespace Vesk
     return best;
   }
 
+  void use_gain_table_kernel(GainTableKernel kernel)
+  {
+    if(!gain_table_kernel_available(kernel))
+    {
+      throw std::invalid_argument("This gain table kernel is not available on this processor");
+    }
+    chosen_kernel.store(static_cast<int>(kernel), std::memory_order_relaxed);
+  }
+
   void build_gain_table(double* table, double slope, double softness)
   {
-    build(best_gain_table_kernel(), table, slope, softness);
+    build(chosen_gain_table_kernel(), table, slope, softness);
   }
 
   void build_gain_table(float* table, float slope, float softness)
   {
-    build(best_gain_table_kernel(), table, slope, softness);
+    build(chosen_gain_table_kernel(), table, slope, softness);
   }
 
   void build_gain_table(GainTableKernel kernel, double* table, double slope, double softness)

@@ -22,6 +22,10 @@ namespace Vesk
   bool gain_table_kernel_available(GainTableKernel kernel);
   /// The fastest available kernel; chosen once per process.
   GainTableKernel best_gain_table_kernel();
+  /// Makes the calls below that name no kernel use kernel from now on, in the whole process (at
+  /// start they use best_gain_table_kernel()); lets a test run a filter chain on each kernel.
+  /// Throws std::invalid_argument, changing nothing, when the kernel is not available.
+  void use_gain_table_kernel(GainTableKernel kernel);
 
   /// Writes the gain_table_size entries of the soft-knee curve for slope and softness into table:
   /// entry 0 is 1, entry i > 0 is 10^(((slope − 1)·((sqrt(L² + softness) + L) / −20)) / slope) with

@@ -1,5 +1,6 @@
 #include "dsp/dynamics/SampleLoops.h"
 
+#include <atomic>
 #include <limits>
 
 #include "dsp/dynamics/ProcessorFeatures.h"
@@ -114,16 +115,38 @@ namespace Vesk
         void (*smooth)(const double*, double*, long long, double, double, double, double);
       };
 
-      const Loops& loops()
+      const Loops baseline_loops = {square_baseline, look_up_baseline, multiply_baseline, scale_baseline, smooth_baseline};
+#if defined(VESK_HAVE_AVX2_LOOPS)
+      const Loops avx2_loops = {square_avx2, look_up_avx2, multiply_avx2, scale_avx2, smooth_avx2};
+#endif
+
+      const Loops* best_loops()
       {
 #if defined(VESK_HAVE_AVX2_LOOPS)
-        static const Loops chosen = avx2_available() ? Loops{square_avx2, look_up_avx2, multiply_avx2, scale_avx2, smooth_avx2}
-                                                                  : Loops{square_baseline, look_up_baseline, multiply_baseline, scale_baseline, smooth_baseline};
+        return avx2_available() ? &avx2_loops : &baseline_loops;
 #else
-        static const Loops chosen = Loops{square_baseline, look_up_baseline, multiply_baseline, scale_baseline, smooth_baseline};
+        return &baseline_loops;
 #endif
-        return chosen;
       }
+
+      // Null until the first call picks the best versions.
+      std::atomic<const Loops*> chosen_loops(nullptr);
+
+      const Loops& loops()
+      {
+        const Loops* chosen = chosen_loops.load(std::memory_order_relaxed);
+        if(chosen == nullptr)
+        {
+          chosen = best_loops();
+          chosen_loops.store(chosen, std::memory_order_relaxed);
+        }
+        return *chosen;
+      }
+    }
+
+    void use_baseline_loops(bool baseline)
+    {
+      chosen_loops.store(baseline ? &baseline_loops : best_loops(), std::memory_order_relaxed);
     }
 
     bool avx2_available()

@@ -32,6 +32,10 @@ namespace Vesk
     void scale_baseline(const double* in, double factor, double* out, long long size);
     void smooth_baseline(const double* in, double* out, long long size, double attack, double release, double one_minus_attack, double one_minus_release);
 
+    /// Makes the functions above take the baseline versions (true) or the best available ones
+    /// (false, as at start), in the whole process; lets a test run a filter chain on each version.
+    void use_baseline_loops(bool baseline);
+
     /// True when the AVX2 versions were built in and the processor runs them.
     bool avx2_available();
     /// The AVX2 versions; only for processors that have AVX2.

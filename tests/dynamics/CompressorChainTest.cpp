@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -7,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "dsp/dynamics/GainCompressorFilter.h"
+#include "dsp/dynamics/GainTableBuilder.h"
+#include "dsp/dynamics/SampleLoops.h"
 #include "tests/dynamics/FilterHarness.h"
 #include "tests/support/LibraryChain.h"
 
@@ -113,28 +116,20 @@ namespace
     return out;
   }
 
-  class CompressorChain : public ::testing::TestWithParam<ChainSettings>
+  /// The library chain set for s at rate, run over input in blocks of varying length.
+  std::vector<double> run_library_chain(const ChainSettings& s, int rate, const std::vector<double>& input)
   {
-  };
-
-  TEST_P(CompressorChain, BlocksOfVaryingLengthMatchThePerSampleComputationBitForBit)
-  {
-    const ChainSettings s = GetParam();
-    const int rate = 44100;
     VeskTest::LibraryChain chain;
     chain.set_sampling_rate(rate);
     chain.power.set_memory(s.memory);
     // The gain falls while the level rises: the attack time sets the release coefficient.
-    const double release_coefficient = pole(s.attack_ms, rate);
-    const double attack_coefficient = pole(s.release_ms, rate);
-    chain.smoother.set_release(release_coefficient);
-    chain.smoother.set_attack(attack_coefficient);
+    chain.smoother.set_release(pole(s.attack_ms, rate));
+    chain.smoother.set_attack(pole(s.release_ms, rate));
     chain.gain.set_threshold(std::pow(10.0, s.threshold_db / 10.0));
     chain.gain.set_slope(s.slope);
     chain.gain.set_softness(s.softness);
     chain.volume.set_volume_db(s.makeup_db);
 
-    const std::vector<double> input = test_signal(rate);
     std::vector<double> output(input.size(), -99.0);
     // Lengths in turn, shorter after longer, an empty block among them.
     const std::vector<std::size_t> lengths = {512, 64, 4096, 1, 333, 0, 2049, 7, 127, 1024, 32, 4096, 3, 900};
@@ -145,6 +140,21 @@ namespace
       chain.process(input.data() + position, output.data() + position, static_cast<long long>(length));
       position += length;
     }
+    return output;
+  }
+
+  class CompressorChain : public ::testing::TestWithParam<ChainSettings>
+  {
+  };
+
+  TEST_P(CompressorChain, BlocksOfVaryingLengthMatchThePerSampleComputationBitForBit)
+  {
+    const ChainSettings s = GetParam();
+    const int rate = 44100;
+    const double release_coefficient = pole(s.attack_ms, rate);
+    const double attack_coefficient = pole(s.release_ms, rate);
+    const std::vector<double> input = test_signal(rate);
+    const std::vector<double> output = run_library_chain(s, rate, input);
 
     const std::vector<double> expected = reference_chain(input, s, release_coefficient, attack_coefficient);
     std::size_t reduced = 0;
@@ -160,10 +170,97 @@ namespace
     EXPECT_GT(reduced, input.size() / 20);
   }
 
+  const std::vector<ChainSettings> chain_settings = {
+    ChainSettings{"ModerateSoftKnee", 0.0, 10.0, 10.0, -12.0, 2.0, 0.01, 0.0},
+    ChainSettings{"FastHardKnee", 0.0, 1.0, 100.0, -30.0, 8.0, 0.0001, 6.0},
+    ChainSettings{"SlowSoftKnee", 0.0, 50.0, 500.0, -20.0, 3.0, 1.0, -3.0},
+    ChainSettings{"SmoothedDetector", 0.99, 5.0, 50.0, -24.0, 4.0, 0.1, 2.0},
+  };
+
   INSTANTIATE_TEST_SUITE_P(Settings, CompressorChain,
-                           ::testing::Values(ChainSettings{"ModerateSoftKnee", 0.0, 10.0, 10.0, -12.0, 2.0, 0.01, 0.0},
-                                             ChainSettings{"FastHardKnee", 0.0, 1.0, 100.0, -30.0, 8.0, 0.0001, 6.0},
-                                             ChainSettings{"SlowSoftKnee", 0.0, 50.0, 500.0, -20.0, 3.0, 1.0, -3.0},
-                                             ChainSettings{"SmoothedDetector", 0.99, 5.0, 50.0, -24.0, 4.0, 0.1, 2.0}),
+                           ::testing::ValuesIn(chain_settings),
                            [](const ::testing::TestParamInfo<ChainSettings>& info) { return std::string(info.param.name); });
+
+  /// An instruction-set path a processor may take through the chain: the gain table's kernel and
+  /// the version of the sample loops.
+  struct ProcessorPath
+  {
+    const char* name;
+    Vesk::GainTableKernel table_kernel;
+    bool baseline_loops;
+  };
+
+  // Names the case in test listings and failure messages.
+  void PrintTo(const ProcessorPath& c, std::ostream* os)
+  {
+    *os << c.name;
+  }
+
+  /// Forces a path for its lifetime, then gives the process its own choice back.
+  class ForcedPath
+  {
+  public:
+    explicit ForcedPath(const ProcessorPath& path)
+    {
+      Vesk::use_gain_table_kernel(path.table_kernel);
+      Vesk::SampleLoops::use_baseline_loops(path.baseline_loops);
+    }
+
+    ~ForcedPath()
+    {
+      Vesk::use_gain_table_kernel(Vesk::best_gain_table_kernel());
+      Vesk::SampleLoops::use_baseline_loops(false);
+    }
+
+    ForcedPath(const ForcedPath&) = delete;
+    ForcedPath& operator=(const ForcedPath&) = delete;
+  };
+
+  const ProcessorPath plain_path = {"Portable", Vesk::GainTableKernel::portable, true};
+
+  class CompressorChainPaths : public ::testing::TestWithParam<ProcessorPath>
+  {
+  protected:
+    void SetUp() override
+    {
+      if(!Vesk::gain_table_kernel_available(GetParam().table_kernel))
+      {
+        GTEST_SKIP() << "this processor does not run the " << GetParam().name << " gain table kernel";
+      }
+      if(!GetParam().baseline_loops && !Vesk::SampleLoops::avx2_available())
+      {
+        GTEST_SKIP() << "this processor does not run the Avx2 sample loops of the " << GetParam().name << " path";
+      }
+    }
+  };
+
+  TEST_P(CompressorChainPaths, OutputHasTheBitsOfThePlainPath)
+  {
+    const int rate = 44100;
+    const std::vector<double> input = test_signal(rate);
+    for(const ChainSettings& s : chain_settings)
+    {
+      std::vector<double> plain;
+      {
+        ForcedPath forced(plain_path);
+        plain = run_library_chain(s, rate, input);
+      }
+      std::vector<double> output;
+      {
+        ForcedPath forced(GetParam());
+        output = run_library_chain(s, rate, input);
+      }
+      for(std::size_t k = 0; k < input.size(); ++k)
+      {
+        ASSERT_EQ(bits(output[k]), bits(plain[k])) << s.name << " sample " << k << ": " << output[k] << " vs " << plain[k];
+      }
+    }
+  }
+
+  INSTANTIATE_TEST_SUITE_P(Paths, CompressorChainPaths,
+                           ::testing::Values(ProcessorPath{"Sse2", Vesk::GainTableKernel::sse2, true},
+                                             ProcessorPath{"Avx2", Vesk::GainTableKernel::avx2, false},
+                                             ProcessorPath{"Avx512", Vesk::GainTableKernel::avx512, false},
+                                             ProcessorPath{"PortableTableAvx2Loops", Vesk::GainTableKernel::portable, false}),
+                           [](const ::testing::TestParamInfo<ProcessorPath>& info) { return std::string(info.param.name); });
 }

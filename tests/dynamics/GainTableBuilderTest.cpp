@@ -1,5 +1,6 @@
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -224,6 +225,26 @@ namespace
   INSTANTIATE_TEST_SUITE_P(Kernels, GainTableVectorKernels,
                            ::testing::Values(GainTableKernel::sse2, GainTableKernel::avx2, GainTableKernel::avx512),
                            [](const ::testing::TestParamInfo<GainTableKernel>& info) { return std::string(kernel_name(info.param)); });
+
+  TEST(GainTableBuilder, ForcingAKernelThisProcessorLacksThrows)
+  {
+    bool lacking = false;
+    for(GainTableKernel kernel : {GainTableKernel::sse2, GainTableKernel::avx2, GainTableKernel::avx512})
+    {
+      if(!Vesk::gain_table_kernel_available(kernel))
+      {
+        lacking = true;
+        EXPECT_THROW(Vesk::use_gain_table_kernel(kernel), std::invalid_argument) << kernel_name(kernel);
+        // The kernel in use is still one this processor runs.
+        std::vector<double> table(Vesk::gain_table_size);
+        EXPECT_NO_THROW(Vesk::build_gain_table(table.data(), 3.0, 0.01));
+      }
+    }
+    if(!lacking)
+    {
+      GTEST_SKIP() << "this processor runs every gain table kernel";
+    }
+  }
 
   TEST(GainTableBuilder, DefaultKernelIsTheBestAvailable)
   {
