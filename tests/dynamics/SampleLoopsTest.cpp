@@ -45,8 +45,10 @@ namespace
     static std::vector<double> samples(std::size_t length, unsigned seed)
     {
       const double inf = std::numeric_limits<double>::infinity();
-      const std::vector<double> special = {0.0, -0.0, inf, -inf, std::numeric_limits<double>::quiet_NaN(), 1e300, -1e300, 64.0, 63.999,
-                                           -0.0009765625, -0.0004, 0.0009765625, 1.0, 3e9, -3e9, 2.5e-5};
+      const double tiny = std::numeric_limits<double>::denorm_min();
+      const std::vector<double> special = {0.0, -0.0, inf, -inf, std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN(),
+                                           1e300, -1e300, 64.0, 63.999, -0.0009765625, -0.0004, 0.0009765625, 1.0, 3e9, -3e9, 2.5e-5,
+                                           tiny, -tiny, 2.2250738585072009e-308, -1e-310, 1e-160, -1.5e-162};
       std::mt19937 generator(seed);
       std::uniform_real_distribution<double> level(-70.0, 70.0);
       std::uniform_int_distribution<std::size_t> pick(0, special.size() - 1);
@@ -61,11 +63,11 @@ namespace
     static std::vector<std::size_t> lengths()
     {
       std::vector<std::size_t> all;
-      for(std::size_t n = 0; n <= 19; ++n)
+      for(std::size_t n = 0; n <= 70; ++n)
       {
         all.push_back(n);
       }
-      for(std::size_t n : {31u, 32u, 33u, 63u, 64u, 65u, 511u, 512u, 513u})
+      for(std::size_t n : {127u, 128u, 129u, 511u, 512u, 513u})
       {
         all.push_back(n);
       }
