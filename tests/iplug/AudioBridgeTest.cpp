@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -216,4 +218,103 @@ TEST(AudioBridgeTest, NarrowingIsThePlainRoundingForEveryFloatRange)
   bridge.Finish(n);
   for (int i = 0; i < n; ++i)
     ASSERT_EQ(out.at(i), static_cast<float>(written[size_t(i)])) << written[size_t(i)];
+}
+
+namespace
+{
+// Host samples of every kind the conversions meet: ordinary values, signed zeros, subnormals
+// of both types, float's extremes, infinities and NaNs.
+std::vector<float> AwkwardFloats(int n)
+{
+  const float inf = std::numeric_limits<float>::infinity();
+  const std::vector<float> special = {0.0f, -0.0f, inf, -inf, std::numeric_limits<float>::quiet_NaN(),
+                                      -std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::denorm_min(),
+                                      -std::numeric_limits<float>::denorm_min(), 1.1754942e-38f, std::numeric_limits<float>::max(),
+                                      -std::numeric_limits<float>::max(), std::numeric_limits<float>::min(), 1.0f, -1.0f};
+  std::vector<float> values(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i)
+    values[static_cast<size_t>(i)] = i % 3 == 1 ? special[static_cast<size_t>(i) % special.size()] : 0.01f * static_cast<float>(i - 30);
+  return values;
+}
+
+// Plug-in outputs the narrowing meets: doubles that round, overflow float or become float
+// subnormals or zeros, besides the special values.
+std::vector<double> AwkwardDoubles(int n)
+{
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::vector<double> special = {0.0, -0.0, inf, -inf, std::numeric_limits<double>::quiet_NaN(),
+                                       std::numeric_limits<double>::denorm_min(), -std::numeric_limits<double>::denorm_min(),
+                                       1e-40, -1e-45, 7e-46, 3.4028235677973366e38, 3.4028236e38, -1e39, 0.1, 1.0 / 3.0, 0x1p511};
+  std::vector<double> values(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i)
+    values[static_cast<size_t>(i)] = i % 3 == 2 ? special[static_cast<size_t>(i) % special.size()] : 0.37 * static_cast<double>(i - 33);
+  return values;
+}
+
+template <typename T>
+uint64_t Bits(T value)
+{
+  uint64_t b = 0;
+  std::memcpy(&b, &value, sizeof value);
+  return b;
+}
+
+// What the plug-in must see for one host sample: the sample widened, NaN as 0, infinities as
+// the largest float.
+double ExpectedInput(float x)
+{
+  const double wide = static_cast<double>(x);
+  if (wide != wide)
+    return 0.0;
+  const double largest = std::numeric_limits<float>::max();
+  return std::min(std::max(wide, -largest), largest);
+}
+
+// What the host must get for one plug-in sample: the plain rounding, saturated at the largest
+// float, NaN as 0.
+float ExpectedOutput(double x)
+{
+  if (x != x)
+    return 0.0f;
+  const double largest = std::numeric_limits<float>::max();
+  return static_cast<float>(std::min(std::max(x, -largest), largest));
+}
+} // namespace
+
+// The conversions are built for several instruction sets and one is picked when the module
+// loads (the plain one in sanitizer builds): whichever runs must give the plain loop's bits.
+TEST(AudioBridgeTest, ConversionsGiveThePlainLoopsBitsForEveryBlockLength)
+{
+  constexpr int kMaxLength = 80;
+  AudioBridge bridge;
+  bridge.Allocate(1, 1, kMaxLength);
+  for (int n = 0; n <= kMaxLength; ++n)
+  {
+    for (int offset : {0, 1, 3})
+    {
+      GuardedChannel<float> in(n + offset), out(n + offset, 5.0f);
+      const std::vector<float> host = AwkwardFloats(n + offset);
+      for (int i = 0; i < n + offset; ++i)
+        in.at(i) = host[static_cast<size_t>(i)];
+      float* ins[] = {in.data()};
+      float* outs[] = {out.data()};
+      bridge.Prepare(ins, 1, outs, 1, offset, n);
+      for (int i = 0; i < n; ++i)
+        ASSERT_EQ(Bits(bridge.Inputs()[0][i]), Bits(ExpectedInput(host[static_cast<size_t>(offset + i)])))
+            << "length " << n << " offset " << offset << " sample " << i;
+
+      const std::vector<double> produced = AwkwardDoubles(n);
+      std::copy(produced.begin(), produced.end(), bridge.Outputs()[0]);
+      bridge.Finish(n);
+      for (int i = 0; i < n; ++i)
+      {
+        const float expected = ExpectedOutput(produced[static_cast<size_t>(i)]);
+        ASSERT_EQ(Bits(out.at(offset + i)), Bits(expected)) << "length " << n << " offset " << offset << " sample " << i;
+      }
+      for (int i = 0; i < offset; ++i)
+        ASSERT_EQ(out.at(i), 5.0f) << "written before the block, length " << n;
+      ASSERT_TRUE(out.GuardsIntact()) << "length " << n;
+      ASSERT_TRUE(in.GuardsIntact()) << "length " << n;
+    }
+  }
 }
