@@ -507,6 +507,12 @@ namespace
     int failing_input_port;
   };
 
+  // Names the case in test listings and failure messages.
+  void PrintTo(const LostPortCase& c, std::ostream* os)
+  {
+    *os << c.name;
+  }
+
   class LostUpstreamPort : public ::testing::TestWithParam<LostPortCase>
   {
   protected:

@@ -26,6 +26,12 @@ namespace
     int output_rate;
   };
 
+  // Names the case in test listings and failure messages.
+  void PrintTo(const RateCase& c, std::ostream* os)
+  {
+    *os << c.name;
+  }
+
   template<typename Filter>
   std::function<std::unique_ptr<Vesk::BaseFilter>()> maker()
   {

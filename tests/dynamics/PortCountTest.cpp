@@ -136,6 +136,12 @@ namespace
     int failing_input_port;
   };
 
+  // Names the case in test listings and failure messages.
+  void PrintTo(const LostSourcePort& c, std::ostream* os)
+  {
+    *os << c.name;
+  }
+
   class LostSourcePorts : public ::testing::TestWithParam<LostSourcePort>
   {
   };
