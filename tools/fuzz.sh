@@ -4,15 +4,19 @@
 # FUZZ_SECONDS (default 60) from its committed seed corpus and regression
 # inputs, the three at once. Fails on any finding; the input that found it is
 # left in build-fuzz/findings/<target>/ (add it to
-# tests/fuzz/regressions/<target>/ with the fix).
+# tests/fuzz/regressions/<target>/ with the fix). Also fails when a target
+# runs fewer than FUZZ_MIN_RATE (default 100) inputs per second: a harness
+# that slow explores next to nothing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=${BUILD_DIR:-build-fuzz}
 seconds=${FUZZ_SECONDS:-60}
+min_rate=${FUZZ_MIN_RATE:-100}
 targets=(state_restore session_script parameter_text)
 
-CC=clang CXX=clang++ cmake -S . -B "$build" -DVESK_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+CC=clang CXX=clang++ cmake -S . -B "$build" -DVESK_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS="-fsanitize-coverage-ignorelist=$PWD/tests/fuzz/coverage_ignore.txt"
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]/#/fuzz_}"
 
 # libFuzzer puts libstdc++ before the shared sanitizer runtime; that order is harmless.
@@ -32,7 +36,13 @@ failed=0
 for i in "${!targets[@]}"; do
   t=${targets[$i]}
   if wait "${pids[$i]}"; then
-    echo "fuzz_$t: no finding in ${seconds}s ($(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$build/fuzz-$t.log" | grep -o '[0-9]*$') runs)"
+    runs=$(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$build/fuzz-$t.log" | grep -o '[0-9]*$')
+    rate=$(grep -m1 -o 'stat::average_exec_per_sec: *[0-9]*' "$build/fuzz-$t.log" | grep -o '[0-9]*$')
+    echo "fuzz_$t: no finding in ${seconds}s ($runs runs, $rate inputs/s)"
+    if [ "${rate:-0}" -lt "$min_rate" ]; then
+      failed=1
+      echo "fuzz_$t: fewer than $min_rate inputs/s: the harness has slowed down"
+    fi
   else
     failed=1
     echo "fuzz_$t: FINDING (log: $build/fuzz-$t.log)"

@@ -19,6 +19,10 @@ void AbortOnFailure(const char* message)
 
 FailureHandler gFailure = AbortOnFailure;
 
+// FNV-1a.
+constexpr uint64_t kDigestStart = 14695981039346656037ull;
+uint64_t gObserved = kDigestStart;
+
 std::string BundlePath()
 {
   if (const char* path = std::getenv("VESK_FUZZ_BUNDLE"))
@@ -79,6 +83,7 @@ std::vector<uint8_t> SaveState(Vst::IEditController* controller)
   const tresult result = controller->getState(stream.get());
   Check(result == kResultOk, "getState did not answer kResultOk");
   Check(stream->Bytes().size() == static_cast<size_t>(CompressorModel::kStateSize), "saved state is not 52 bytes");
+  Observe(stream->Bytes().data(), stream->Bytes().size());
   return stream->Bytes();
 }
 
@@ -106,20 +111,41 @@ void CheckOutput(const Vst3TestHost::ProcessBuffers& buffers, int channels, int 
   Check(buffers.GuardsIntact(), "the plug-in wrote outside a channel");
   for (int c = 0; c < channels; ++c)
     for (int i = 0; i < frames; ++i)
-      if (!std::isfinite(buffers.Output(c, i)))
+    {
+      const double y = buffers.Output(c, i);
+      Observe(&y, sizeof y);
+      if (!std::isfinite(y))
       {
         Check(false, "an output sample is not finite");
         return;
       }
+    }
 }
 
 void CheckResult(tresult result, const char* call)
 {
+  Observe(&result, sizeof result);
   if (result == kInternalError)
   {
     std::string message = std::string(call) + " answered kInternalError (an exception reached the shim)";
     Check(false, message.c_str());
   }
+}
+void Observe(const void* bytes, size_t size)
+{
+  const uint8_t* p = static_cast<const uint8_t*>(bytes);
+  for (size_t i = 0; i < size; ++i)
+    gObserved = (gObserved ^ p[i]) * 1099511628211ull;
+}
+
+void ResetObserved()
+{
+  gObserved = kDigestStart;
+}
+
+uint64_t Observed()
+{
+  return gObserved;
 }
 } // namespace FuzzHost
 

@@ -48,4 +48,11 @@ void CheckOutput(const Vst3TestHost::ProcessBuffers& buffers, int channels, int 
 // A result an entry point may give: anything but an internal error, which
 // means an exception reached the shim.
 void CheckResult(tresult result, const char* call);
+
+// What the current input observed, folded into one digest: every result
+// passed to CheckResult, every saved state and every checked output sample
+// go in. Equal inputs must give equal digests, whatever ran before them.
+void Observe(const void* bytes, size_t size);
+void ResetObserved();
+uint64_t Observed();
 } // namespace FuzzHost

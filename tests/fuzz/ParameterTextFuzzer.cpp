@@ -2,7 +2,8 @@
 // arbitrary identifiers, strings and values: getParamStringByValue,
 // getParamValueByString, normalizedParamToPlain, plainParamToNormalized,
 // setParamNormalized / getParamNormalized, getParameterInfo and the unit and
-// program-list texts, then a processed block.
+// program-list texts, then, if a step byte of 128 or more asks for it, a
+// processed block that sends the parameters the script set.
 //
 // Promises checked: only the six parameters answer texts; every text is
 // terminated inside its 128 characters and nothing is written past them; a
@@ -11,6 +12,7 @@
 // that is not NaN; no parameter takes a NaN.
 #include "tests/fuzz/FuzzHost.h"
 #include "tests/fuzz/FuzzInput.h"
+#include "tests/fuzz/KeptInstance.h"
 #include "tests/reliability/CompressorModel.h"
 
 #include "platform/vst3/IUnitInfo.h"
@@ -92,14 +94,16 @@ int Precision(ParamID id)
 class TextSession
 {
 public:
-  TextSession() : mPlug(FuzzHost::NewInstance()), mController(mPlug->Controller()) {}
-  ~TextSession() { FuzzHost::Release(mPlug); }
+  TextSession() : mPlug(KeptInstance::Begin()), mController(mPlug.Controller()) {}
 
   void Run(FuzzInput& input)
   {
+    bool process = false;
     for (int step = 0; step < 48 && !input.Empty(); ++step)
     {
-      switch (input.U8() % 8)
+      const uint8_t kind = input.U8();
+      process = process || kind >= 128;
+      switch (kind % 8)
       {
       case 0: StringByValue(input); break;
       case 1: ValueByString(input); break;
@@ -112,7 +116,8 @@ public:
       }
     }
     FuzzHost::CheckParameters(mController);
-    ProcessBlock();
+    if (process)
+      ProcessBlock();
   }
 
 private:
@@ -200,6 +205,8 @@ private:
     const double value = input.HostValue();
     const tresult result = mController->setParamNormalized(id, value);
     CheckResult(result, "setParamNormalized");
+    if (IsParameter(id))
+      mSet[id] = true;
     if (!IsParameter(id) && id != CompressorModel::kBypassId && id != CompressorModel::kPresetId)
       Check(result == kResultFalse, "setParamNormalized accepted an unknown identifier");
     const double back = mController->getParamNormalized(id);
@@ -228,7 +235,7 @@ private:
 
   void Units(FuzzInput& input)
   {
-    IUnitInfo* units = mPlug->Units();
+    IUnitInfo* units = mPlug.Units();
     if (!units)
       return;
     const int32 a = input.U8() < 200 ? static_cast<int32>(input.Below(4)) - 1 : input.I32();
@@ -270,23 +277,27 @@ private:
 
   void ProcessBlock()
   {
-    constexpr int kFrames = 128;
-    CheckResult(mPlug->Setup(44100.0, kFrames, kSample64), "setupProcessing");
-    CheckResult(mPlug->Component()->setActive(true), "setActive");
+    constexpr int kFrames = 32;
+    KeptInstance::Touched(KeptInstance::kProcessing | KeptInstance::kProcessorParameters);
+    CheckResult(mPlug.Setup(44100.0, kFrames, kSample64), "setupProcessing");
+    CheckResult(mPlug.Component()->setActive(true), "setActive");
     ProcessBuffers buffers(kSample64, 1, 1, kFrames);
     buffers.FillInputs([](int, int i) { return std::sin(0.1 * i); });
-    // Send the controller's values through the process call, as a host does.
+    // Send the values the script set through the process call, as a host
+    // does; the others the processor already holds.
     IPtr<ParameterChanges> changes(new ParameterChanges());
     for (int i = 0; i < CompressorModel::kParameterCount; ++i)
-      changes->AddPoint(static_cast<ParamID>(i), 0, mController->getParamNormalized(static_cast<ParamID>(i)));
+      if (mSet[i])
+        changes->AddPoint(static_cast<ParamID>(i), 0, mController->getParamNormalized(static_cast<ParamID>(i)));
     buffers.Data().inputParameterChanges = changes.get();
-    Check(mPlug->Processor()->process(buffers.Data()) == kResultOk, "process did not answer kResultOk");
+    Check(mPlug.Processor()->process(buffers.Data()) == kResultOk, "process did not answer kResultOk");
     FuzzHost::CheckOutput(buffers, 1, kFrames);
-    CheckResult(mPlug->Component()->setActive(false), "setActive");
+    CheckResult(mPlug.Component()->setActive(false), "setActive");
   }
 
-  std::unique_ptr<PluginInstance> mPlug;
+  PluginInstance& mPlug;
   IEditController* mController;
+  bool mSet[CompressorModel::kParameterCount] = {};
 };
 } // namespace
 

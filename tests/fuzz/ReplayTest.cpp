@@ -1,7 +1,9 @@
 // Replays every committed input of one fuzz target, its seed corpus and the
 // regression inputs of fixed findings, as ordinary test cases: a broken
-// promise fails the case instead of aborting.
+// promise fails the case instead of aborting. Each input also gives the same
+// observations in a new instance and in one every other input ran in.
 #include "tests/fuzz/FuzzHost.h"
+#include "tests/fuzz/KeptInstance.h"
 
 #include <gtest/gtest.h>
 
@@ -40,18 +42,45 @@ void FailCurrentTest(const char* message)
   ADD_FAILURE() << "fuzz finding: " << message;
 }
 
+std::vector<uint8_t> Read(const std::string& path)
+{
+  std::ifstream file(path, std::ios::binary);
+  EXPECT_TRUE(file) << path;
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// Runs `bytes` as the fuzzer does and answers what it observed.
+uint64_t RunInput(const std::vector<uint8_t>& bytes)
+{
+  LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+  return FuzzHost::Observed();
+}
+
 class Replay : public ::testing::TestWithParam<std::string>
 {
+protected:
+  void SetUp() override { FuzzHost::SetFailureHandler(FailCurrentTest); }
+  void TearDown() override { FuzzHost::SetFailureHandler(nullptr); }
 };
 
 TEST_P(Replay, KeepsEveryPromise)
 {
-  std::ifstream file(GetParam(), std::ios::binary);
-  ASSERT_TRUE(file) << GetParam();
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  FuzzHost::SetFailureHandler(FailCurrentTest);
-  LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
-  FuzzHost::SetFailureHandler(nullptr);
+  RunInput(Read(GetParam()));
+}
+
+TEST_P(Replay, ObservesTheSameInANewAndAUsedInstance)
+{
+  const std::vector<uint8_t> bytes = Read(GetParam());
+  KeptInstance::Discard();
+  const uint64_t fresh = RunInput(bytes);
+  std::vector<std::string> others = InputFiles();
+  for (const std::string& path : others)
+    RunInput(Read(path));
+  EXPECT_EQ(RunInput(bytes), fresh) << "after every committed input";
+  for (auto path = others.rbegin(); path != others.rend(); ++path)
+    RunInput(Read(*path));
+  EXPECT_EQ(RunInput(bytes), fresh) << "after every committed input, backwards";
+  EXPECT_EQ(RunInput(bytes), fresh) << "right after itself";
 }
 
 // "corpus_<file>" or "regressions_<file>", with every other character an underscore.

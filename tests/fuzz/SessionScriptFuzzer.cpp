@@ -16,6 +16,7 @@
 // written outside the channels.
 #include "tests/fuzz/FuzzHost.h"
 #include "tests/fuzz/FuzzInput.h"
+#include "tests/fuzz/KeptInstance.h"
 #include "tests/reliability/CompressorModel.h"
 
 #include <cmath>
@@ -29,28 +30,30 @@ using FuzzHost::CheckResult;
 
 namespace
 {
-constexpr int kBufferFrames = 8192;
+constexpr int kBufferFrames = 1024;
 constexpr int kChannels = 2;
 
 class Session
 {
 public:
-  Session() : mPlug(FuzzHost::NewInstance()), mBuffers32(kSample32, kChannels, kChannels, kBufferFrames),
+  Session() : mBuffers32(kSample32, kChannels, kChannels, kBufferFrames),
               mBuffers64(kSample64, kChannels, kChannels, kBufferFrames)
   {
   }
 
-  ~Session() { FuzzHost::Release(mPlug); }
-
   void Run(FuzzInput& input)
   {
+    mPlug = &KeptInstance::Begin();
     for (int step = 0; step < 64 && !input.Empty(); ++step)
     {
       switch (input.U8() % 12)
       {
       case 0: SetupProcessing(input); break;
       case 1: SetBusArrangements(input); break;
-      case 2: CheckResult(mPlug->Component()->setActive(input.Bool()), "setActive"); break;
+      case 2:
+        KeptInstance::Touched(KeptInstance::kProcessing);
+        CheckResult(mPlug->Component()->setActive(input.Bool()), "setActive");
+        break;
       case 3: CheckResult(mPlug->Processor()->setProcessing(input.Bool()), "setProcessing"); break;
       case 4:
       case 5:
@@ -86,8 +89,9 @@ private:
     const uint8_t kind = input.U8();
     if (kind < 128)
       return kSizes[kind % (sizeof kSizes / sizeof kSizes[0])];
+    // Mostly short: long blocks cost time and find nothing short ones do not.
     if (kind < 224)
-      return input.U16();
+      return static_cast<int32>(input.U16() % 2049);
     return input.I32();
   }
 
@@ -101,6 +105,7 @@ private:
     setup.symbolicSampleSize = size < 120 ? kSample32 : size < 240 ? kSample64 : input.I32();
 
     const std::vector<uint8_t> before = FuzzHost::SaveState(mPlug->Controller());
+    KeptInstance::Touched(KeptInstance::kProcessing);
     const tresult result = mPlug->Processor()->setupProcessing(setup);
     CheckResult(result, "setupProcessing");
     // The filters take the rate as a 32-bit integer of at least 2.
@@ -143,6 +148,7 @@ private:
     CheckResult(mPlug->Processor()->getBusArrangement(input.I32(), input.I32(), arrangement), "getBusArrangement");
     BusInfo info{};
     CheckResult(mPlug->Component()->getBusInfo(input.I32(), input.I32(), input.I32(), info), "getBusInfo");
+    KeptInstance::Touched(KeptInstance::kLifecycle);
     CheckResult(mPlug->Component()->activateBus(input.I32(), input.I32(), input.I32(), input.Bool()), "activateBus");
     CheckResult(mPlug->Processor()->canProcessSampleSize(input.I32()), "canProcessSampleSize");
   }
@@ -259,6 +265,7 @@ private:
     FillInput(buffers, input, filled);
     buffers.FillOutputs(0.0);
 
+    KeptInstance::Touched(KeptInstance::kProcessing | KeptInstance::kProcessorParameters);
     const tresult result = mPlug->Processor()->process(data);
     CheckResult(result, "process");
     const bool knownSize = data.symbolicSampleSize == kSample32 || data.symbolicSampleSize == kSample64;
@@ -271,6 +278,7 @@ private:
       for (int i = 0; i < filled; ++i)
       {
         const double y = buffers.Output(c, i);
+        FuzzHost::Observe(&y, sizeof y);
         Check(!std::isnan(y), "an output sample is NaN");
         if (mLevel <= 1.0)
           Check(std::isfinite(y), "an output sample is not finite for input of level 1");
@@ -298,6 +306,7 @@ private:
     const double value = input.HostValue();
     IEditController* controller = mPlug->Controller();
     const double before = controller->getParamNormalized(id);
+    KeptInstance::Touched(KeptInstance::kProcessorOutOfStep);
     const tresult result = controller->setParamNormalized(id, value);
     CheckResult(result, "setParamNormalized");
     if (id < static_cast<ParamID>(CompressorModel::kParameterCount))
@@ -322,6 +331,7 @@ private:
     IEditController* controller = mPlug->Controller();
     const std::vector<uint8_t> saved = FuzzHost::SaveState(controller);
     IPtr<MemoryStream> stream(new MemoryStream(saved));
+    KeptInstance::Touched(KeptInstance::kProcessorParameters);
     Check(controller->setState(stream.get()) == kResultOk, "restoring a saved state failed");
     Check(FuzzHost::SaveState(controller) == saved, "a saved state did not restore to itself");
     IPtr<MemoryStream> failing(new MemoryStream());
@@ -335,6 +345,7 @@ private:
     IPtr<MemoryStream> stream(new MemoryStream(input.Bytes(mode % 64)));
     if (mode & 64)
       stream->SetShortReadResult(kResultFalse);
+    KeptInstance::Touched(KeptInstance::kProcessorParameters);
     const tresult result = mPlug->Controller()->setState(stream.get());
     CheckResult(result, "setState");
     CheckResult(mPlug->Controller()->setState(nullptr), "setState(null)");
@@ -344,13 +355,14 @@ private:
 
   void Lifecycle(FuzzInput& input)
   {
+    KeptInstance::Touched(KeptInstance::kLifecycle | KeptInstance::kProcessorParameters);
     if (mPlug->Initialized() && input.Bool())
       CheckResult(mPlug->Terminate(), "terminate");
     else if (!mPlug->Initialized())
       CheckResult(mPlug->Initialize(), "initialize");
   }
 
-  std::unique_ptr<PluginInstance> mPlug;
+  PluginInstance* mPlug = nullptr;
   ProcessBuffers mBuffers32;
   ProcessBuffers mBuffers64;
   double mLevel = 0.0;
@@ -361,8 +373,8 @@ private:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+  static Session session;
   FuzzInput input(data, size);
-  Session session;
   session.Run(input);
   return 0;
 }

@@ -1,15 +1,17 @@
 // Fuzz target: the edit-controller state restored from arbitrary bytes, then
-// saved and restored again, then one processed block.
+// saved and restored again, then, if the input asks, one processed block.
 //
-// Input: one mode byte, then the stream's bytes. Mode bit 0: a read past the
-// end answers kResultFalse; bit 1: reads fail from position (mode >> 3);
-// bit 2: 32-bit processing. With bits 0 and 1 clear the stream is a plain
+// Input: one mode byte, then (with mode bit 1) the position reads fail
+// from, then the stream's bytes. Mode bit 0: a read past the end answers
+// kResultFalse; bit 1: reads fail from the given position; bit 2: 32-bit
+// processing; bit 3: process a block. With bits 0 and 1 clear the stream is a plain
 // memory stream and the restored values are checked exactly against the
 // restore rules: each 8-byte field (over the current values where the
 // stream ends early) clamped into its range, a NaN keeping the current
 // value, the bypass from the 4 bytes after the values.
 #include "tests/fuzz/FuzzHost.h"
 #include "tests/fuzz/FuzzInput.h"
+#include "tests/fuzz/KeptInstance.h"
 #include "tests/reliability/CompressorModel.h"
 
 #include <algorithm>
@@ -53,7 +55,8 @@ CompressorModel::State ExpectedRestore(const std::vector<uint8_t>& before, const
 
 void ProcessOneBlock(PluginInstance& plug, int32 sampleSize)
 {
-  constexpr int kFrames = 256;
+  constexpr int kFrames = 64;
+  KeptInstance::Touched(KeptInstance::kProcessing);
   CheckResult(plug.Setup(48000.0, kFrames, sampleSize), "setupProcessing");
   CheckResult(plug.Component()->setActive(true), "setActive");
   CheckResult(plug.Processor()->setProcessing(true), "setProcessing");
@@ -71,17 +74,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
   FuzzInput input(data, size);
   const uint8_t mode = input.U8();
+  const uint8_t failAt = (mode & 2) ? input.U8() : 0;
   const std::vector<uint8_t> bytes = input.Bytes(4096);
 
-  std::unique_ptr<PluginInstance> plug = FuzzHost::NewInstance();
-  IEditController* controller = plug->Controller();
+  PluginInstance& plug = KeptInstance::Begin();
+  IEditController* controller = plug.Controller();
   const std::vector<uint8_t> before = FuzzHost::SaveState(controller);
 
   IPtr<MemoryStream> stream(new MemoryStream(bytes));
   if (mode & 1)
     stream->SetShortReadResult(kResultFalse);
   if (mode & 2)
-    stream->FailReadsAt(mode >> 3);
+    stream->FailReadsAt(failAt);
+  KeptInstance::Touched(KeptInstance::kProcessorParameters);
   const tresult result = controller->setState(stream.get());
   CheckResult(result, "setState");
   Check(result == kResultOk || result == kResultFalse, "setState answered neither kResultOk nor kResultFalse");
@@ -107,11 +112,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
   // The component state is empty; arbitrary bytes there change nothing.
   IPtr<MemoryStream> componentStream(new MemoryStream(bytes));
-  CheckResult(plug->Component()->setState(componentStream.get()), "IComponent::setState");
+  CheckResult(plug.Component()->setState(componentStream.get()), "IComponent::setState");
   CheckResult(controller->setComponentState(componentStream.get()), "setComponentState");
   Check(FuzzHost::SaveState(controller) == saved, "the component state changed the parameters");
 
-  ProcessOneBlock(*plug, (mode & 4) ? kSample32 : kSample64);
-  FuzzHost::Release(plug);
+  if (mode & 8)
+    ProcessOneBlock(plug, (mode & 4) ? kSample32 : kSample64);
   return 0;
 }

@@ -27,20 +27,22 @@ def state(values, bypass):
     return b''.join(struct.pack('<d', v) for v in values) + struct.pack('<i', bypass)
 
 
-# --- state_restore: a mode byte, then the stream ---------------------------
+# --- state_restore: a mode byte (bit 0: short reads answer kResultFalse;
+# bit 1: reads fail from the position in the next byte; bit 2: 32-bit;
+# bit 3: process a block), then the stream
 FRESH = state([10, 10, 0, 2, -2, 0], 0)
 OTHER = state([20, 30, -6, 3, -3, 2], 1)
 for name, data in {
-    'fresh_state': b'\x00' + FRESH,
-    'bypassed_seven': b'\x00' + state([50, 20, -12, 4, -1, 6], 7),
+    'fresh_state': b'\x08' + FRESH,
+    'bypassed_seven': b'\x08' + state([50, 20, -12, 4, -1, 6], 7),
     'out_of_range': b'\x00' + state([500, -3, 3, 0.5, 9, -1], 1),
-    'nan_and_infinities': b'\x00' + state([float('nan'), float('inf'), -float('inf'), float('nan'), 1e308, -0.0], 0),
+    'nan_and_infinities': b'\x08' + state([float('nan'), float('inf'), -float('inf'), float('nan'), 1e308, -0.0], 0),
     'short_40': b'\x00' + FRESH[:40],
     'short_50': b'\x00' + OTHER[:50],
     'long_60': b'\x00' + OTHER + b'\x01' * 8,
     'failing_bypass_read': b'\x01' + FRESH[:48],
-    'reads_fail_at_16': b'\x82' + FRESH,
-    'empty_32bit': b'\x04',
+    'reads_fail_at_16': b'\x0a\x10' + FRESH,
+    'empty_32bit': b'\x0c',
 }.items():
     write('corpus/state_restore', name, data)
 
@@ -106,7 +108,8 @@ write('regressions/session_script', 'non_finite_input',
       + process(0x20, 1000))
 
 
-# --- parameter_text: one byte per call (value % 8), then its arguments -----
+# --- parameter_text: one byte per call (value % 8; 128 or more also asks for
+# a processed block at the end), then its arguments
 NUMBER_CHARS = '0123456789.-+eE infaINFAx '
 
 
@@ -121,7 +124,7 @@ for pid in range(6):
 every += bytes([1, 0]) + text('25.5') + bytes([1, 3]) + text('-inf') + bytes([1, 4]) + text('1e999')
 every += bytes([1, 200]) + text('3')
 every += bytes([2, 1, 0]) + u16(0xFFFF) + bytes([3, 2, 0, 0]) + u16(0x100)
-every += bytes([4, 5, 200]) + bytes([5, 0, 3]) + bytes([6, 0, 1, 0, 1])
+every += bytes([4, 5, 200]) + bytes([4, 3, 0]) + u16(0x9000) + bytes([5, 0, 3]) + bytes([128 + 6, 0, 1, 0, 1])
 write('corpus/parameter_text', 'every_parameter', every)
 write('corpus/parameter_text', 'edge_values',
       bytes([0, 3, 200]) + bytes([0, 3, 168]) + bytes([0, 250]) + u32(0x70727374) + bytes([0]) + u16(0)
