@@ -53,11 +53,6 @@ namespace Vesk
       return static_cast<float>(product);
     }
 
-    inline double from_product(double product, double*)
-    {
-      return product;
-    }
-
     template<typename T>
     void scale(const T* in, double factor, T* out, long long size)
     {
