@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <type_traits>
 #include <vector>
@@ -167,6 +168,28 @@ namespace
     for(T y : harness.run1({0, 1, -1}))
     {
       EXPECT_TRUE(std::isnan(y));
+    }
+  }
+
+  // Only the integer types saturate: float and double keep the plain product's bits, beyond
+  // their range and for NaN too.
+  TYPED_TEST(VolumeFilterFloating, ProductsOutsideTheRangeAreNotSaturated)
+  {
+    typedef TypeParam T;
+    typedef std::numeric_limits<T> Limits;
+    const T samples[] = {Limits::max(), -Limits::max(), Limits::infinity(), Limits::quiet_NaN(), Limits::denorm_min(), T(-0.0), T(0.75)};
+    for(double volume : {2.0, -2.0, 1e300, 0.5, 1.0, std::numeric_limits<double>::infinity()})
+    {
+      Vesk::VolumeFilter<T> filter(1);
+      filter.set_volume(volume);
+      FilterHarness<T> harness(filter);
+      const std::vector<T> in(std::begin(samples), std::end(samples));
+      const std::vector<T> out = harness.run1(in);
+      for(std::size_t k = 0; k < in.size(); ++k)
+      {
+        const T expected = static_cast<T>(static_cast<double>(in[k]) * volume);
+        EXPECT_TRUE(VeskTest::same_sample(out[k], expected)) << "volume " << volume << " sample " << in[k] << ": " << out[k];
+      }
     }
   }
 
