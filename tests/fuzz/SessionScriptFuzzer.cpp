@@ -84,13 +84,16 @@ private:
 
   static int32 BlockSize(FuzzInput& input)
   {
-    static const int32 kSizes[] = {512, 64, 1, 4096, 8192, 0, -1, 65536, 65537, 1 << 30,
-                                   std::numeric_limits<int32>::max(), std::numeric_limits<int32>::min()};
+    // Mostly short: a long block costs its allocation at every set-up and
+    // finds nothing a short one does not; the long edges stay, more rarely.
+    static const int32 kShort[] = {512, 64, 1, 2048, 256, 0, -1, std::numeric_limits<int32>::min()};
+    static const int32 kLong[] = {4096, 8192, 65536, 65537, 1 << 30, std::numeric_limits<int32>::max()};
     const uint8_t kind = input.U8();
+    if (kind < 112)
+      return kShort[kind % (sizeof kShort / sizeof kShort[0])];
     if (kind < 128)
-      return kSizes[kind % (sizeof kSizes / sizeof kSizes[0])];
-    // Mostly short: long blocks cost time and find nothing short ones do not.
-    if (kind < 224)
+      return kLong[(kind - 112) % (sizeof kLong / sizeof kLong[0])];
+    if (kind < 248)
       return static_cast<int32>(input.U16() % 2049);
     return input.I32();
   }

@@ -49,7 +49,8 @@ for name, data in {
 
 # --- session_script: one byte per call (value % 12), then its arguments ----
 def setup(rate_kind=0, size_kind=0, sample=200):
-    # processMode, rate (kind < 128: table), block size (kind < 128: table), sample size
+    # processMode, rate (kind < 128: table), block size (kind < 112: short sizes;
+    # 112..127: long ones), sample size
     return bytes([0]) + u16(0) + bytes([rate_kind, size_kind, sample])
 
 
@@ -85,7 +86,7 @@ write('corpus/session_script', 'typical_session',
       + process(0x20, 33))
 write('corpus/session_script', 'rates_and_sizes',
       setup(2, 1, 10) + bytes([2, 1]) + process(0x21, 64)
-      + setup(11, 5) + setup(10, 6) + setup(9, 9) + setup(6, 0)
+      + setup(11, 5) + setup(10, 6) + setup(9, 116) + setup(6, 0)
       + process(0x20, 4096)
       + bytes([0]) + u16(0) + bytes([192]) + struct.pack('<d', float('nan')) + bytes([0, 200])
       + process(0x20, 10))
