@@ -3,9 +3,7 @@
 #include "platform/vst3/Guard.h"
 #include "platform/vst3/StringCopy.h"
 
-#include <cstdio>
 #include <cstring>
-#include <exception>
 #include <limits>
 
 Steinberg::IPluginFactory* gPluginFactory = nullptr;
@@ -28,19 +26,14 @@ bool CPluginFactory::registerClass(const PClassInfo2* info, CreateFunc createFun
   VST3_GUARD(info && createFunc, false);
   if (mClasses.size() >= static_cast<size_t>(std::numeric_limits<int32>::max()))
     return false;
-  try
-  {
+  return guardedCall(false, [&] {
     ClassEntry entry;
     std::memcpy(&entry.info, info, sizeof entry.info);
     entry.createFunc = createFunc;
     entry.context = context;
     mClasses.push_back(entry);
     return true;
-  }
-  catch (...)
-  {
-    return false;
-  }
+  });
 }
 
 bool CPluginFactory::registerClass(const PClassInfo* info, CreateFunc createFunc, void* context)
@@ -139,33 +132,12 @@ tresult PLUGIN_API CPluginFactory::createInstance(FIDString cid, FIDString iid, 
     return kNoInterface;
 
   // Holds the callback's reference: the caller keeps only the queried one.
-  IPtr<FUnknown> instance;
-  try
-  {
-    instance = IPtr<FUnknown>(found->createFunc(found->context));
-  }
-  catch (const std::exception& e)
-  {
-    std::fprintf(stderr, "vst3: creating an instance of \"%.64s\" failed: %s\n", found->info.name, e.what());
-    return kNoInterface;
-  }
-  catch (...)
-  {
-    std::fprintf(stderr, "vst3: creating an instance of \"%.64s\" failed\n", found->info.name);
-    return kNoInterface;
-  }
+  IPtr<FUnknown> instance(
+      guardedCall(static_cast<FUnknown*>(nullptr), [&] { return found->createFunc(found->context); }));
   if (!instance)
     return kNoInterface;
 
-  tresult result = kNoInterface;
-  try
-  {
-    result = instance->queryInterface(iid, obj);
-  }
-  catch (...)
-  {
-    result = kNoInterface;
-  }
+  tresult result = guardedCall(kNoInterface, [&]() -> tresult { return instance->queryInterface(iid, obj); });
   if (result != kResultOk)
   {
     // A failed query leaves no pointer for the caller to release.

@@ -60,14 +60,9 @@ public:
     }
     if ((answerInterface<Interfaces>(this, iid, obj) || ...))
       return kResultOk;
-    try
-    {
-      if (queryInterfaceExtra(iid, obj) == kResultOk && *obj)
-        return kResultOk;
-    }
-    catch (...)
-    {
-    }
+    const tresult extra = guardedCall(kNoInterface, [&]() -> tresult { return queryInterfaceExtra(iid, obj); });
+    if (extra == kResultOk && *obj)
+      return kResultOk;
     *obj = nullptr;
     return kNoInterface;
   }

@@ -28,4 +28,14 @@ void setGuardQuiet(bool quiet)
 {
   gGuardQuiet.store(quiet, std::memory_order_relaxed);
 }
+
+void exceptionCaught(const char* what, const char* file, int line)
+{
+  char condition[192];
+  if (what)
+    std::snprintf(condition, sizeof condition, "no exception (caught: %s)", what);
+  else
+    std::snprintf(condition, sizeof condition, "no exception (caught one of unknown type)");
+  guardFailed(condition, file, line);
+}
 } // namespace Steinberg

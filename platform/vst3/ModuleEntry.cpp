@@ -1,5 +1,7 @@
 #include "platform/vst3/ModuleEntry.h"
 
+#include "platform/vst3/Guard.h"
+
 #include <mutex>
 
 namespace
@@ -26,40 +28,29 @@ void* moduleHandle()
 
 extern "C" bool bundleEntry(void* bundle)
 {
-  try
-  {
+  return Steinberg::guardedCall(false, [&] {
     {
       std::lock_guard<std::mutex> lock(gHandleMutex);
       gModuleHandle = bundle;
     }
     return InitPluginModule();
-  }
-  catch (...)
-  {
-    return false;
-  }
+  });
 }
 
 extern "C" bool bundleExit()
 {
-  try
-  {
+  return Steinberg::guardedCall(false, [&] {
     if (!DeinitPluginModule())
       return false;
     std::lock_guard<std::mutex> lock(gHandleMutex);
     gModuleHandle = nullptr;
     return true;
-  }
-  catch (...)
-  {
-    return false;
-  }
+  });
 }
 
 extern "C" bool ModuleEntry(void* sharedLibraryHandle)
 {
-  try
-  {
+  return Steinberg::guardedCall(false, [&] {
     std::lock_guard<std::mutex> lock(gEntryMutex);
     if (gModuleEntries > 0)
     {
@@ -72,26 +63,17 @@ extern "C" bool ModuleEntry(void* sharedLibraryHandle)
       return false;
     gModuleEntries = 1;
     return true;
-  }
-  catch (...)
-  {
-    return false;
-  }
+  });
 }
 
 extern "C" bool ModuleExit()
 {
-  try
-  {
+  return Steinberg::guardedCall(false, [&] {
     std::lock_guard<std::mutex> lock(gEntryMutex);
     if (gModuleEntries <= 0)
       return false;
     if (--gModuleEntries > 0)
       return true;
     return bundleExit();
-  }
-  catch (...)
-  {
-    return false;
-  }
+  });
 }

@@ -1,5 +1,6 @@
 #include "platform/vst3/ModuleFactory.h"
 
+#include "platform/vst3/Guard.h"
 #include "platform/vst3/IComponent.h"
 
 #include <cstring>
@@ -22,8 +23,7 @@ ModuleFactory::ModuleFactory(const FactoryIdentity& identity)
 
 IPluginFactory* ModuleFactory::get()
 {
-  try
-  {
+  return guardedCall(static_cast<IPluginFactory*>(nullptr), [&]() -> IPluginFactory* {
     std::lock_guard<std::mutex> lock(mCreationMutex);
     if (gPluginFactory)
     {
@@ -39,11 +39,7 @@ IPluginFactory* ModuleFactory::get()
     // A failed registration leaves a factory that offers no class.
     factory->registerClass(&mClassInfo, mIdentity.createInstance, nullptr);
     return factory;
-  }
-  catch (...)
-  {
-    return nullptr;
-  }
+  });
 }
 
 void ModuleFactory::fillFactoryInfo()

@@ -235,22 +235,17 @@ tresult PLUGIN_API SingleComponentEffect::setParamNormalized(ParamID /*id*/, Par
 
 tresult PLUGIN_API SingleComponentEffect::setComponentHandler(IComponentHandler* handler)
 {
-  if (handler == mComponentHandler.get())
-    return kResultTrue;
-  dropComponentHandler();
-  if (!handler)
-    return kResultTrue;
-  mComponentHandler = IPtr<IComponentHandler>::share(handler);
-  try
-  {
+  return guardedCall(kInternalError, [&]() -> tresult {
+    if (handler == mComponentHandler.get())
+      return kResultTrue;
+    dropComponentHandler();
+    if (!handler)
+      return kResultTrue;
+    mComponentHandler = IPtr<IComponentHandler>::share(handler);
     mComponentHandler2 = queryAs<IComponentHandler2>(handler);
     mComponentHandler3 = queryAs<IComponentHandler3>(handler);
-  }
-  catch (...)
-  {
-    return kInternalError;
-  }
-  return kResultTrue;
+    return kResultTrue;
+  });
 }
 
 IPlugView* PLUGIN_API SingleComponentEffect::createView(FIDString /*name*/)
@@ -271,7 +266,7 @@ int32 SingleComponentEffect::addAudioInput(const char* name, SpeakerArrangement 
                                            uint32 flags)
 {
   AudioBus bus = makeBus(arrangement, busType, flags);
-  strncpy16(bus.name, name, 128);
+  strncpy16(bus.name, name);
   mAudioInputs.push_back(bus);
   return static_cast<int32>(mAudioInputs.size() - 1);
 }
@@ -289,7 +284,7 @@ int32 SingleComponentEffect::addAudioOutput(const char* name, SpeakerArrangement
                                             uint32 flags)
 {
   AudioBus bus = makeBus(arrangement, busType, flags);
-  strncpy16(bus.name, name, 128);
+  strncpy16(bus.name, name);
   mAudioOutputs.push_back(bus);
   return static_cast<int32>(mAudioOutputs.size() - 1);
 }

@@ -22,25 +22,11 @@ class ComponentStateCalls : public IComponent
 public:
   tresult PLUGIN_API setState(IBStream* state) override
   {
-    try
-    {
-      return setProcessorState(state);
-    }
-    catch (...)
-    {
-      return kInternalError;
-    }
+    return guardedCall(kInternalError, [&]() -> tresult { return setProcessorState(state); });
   }
   tresult PLUGIN_API getState(IBStream* state) override
   {
-    try
-    {
-      return getProcessorState(state);
-    }
-    catch (...)
-    {
-      return kInternalError;
-    }
+    return guardedCall(kInternalError, [&]() -> tresult { return getProcessorState(state); });
   }
 
   /// The component's own state. [main thread]
@@ -55,25 +41,11 @@ class ControllerStateCalls : public IEditController
 public:
   tresult PLUGIN_API setState(IBStream* state) override
   {
-    try
-    {
-      return setControllerState(state);
-    }
-    catch (...)
-    {
-      return kInternalError;
-    }
+    return guardedCall(kInternalError, [&]() -> tresult { return setControllerState(state); });
   }
   tresult PLUGIN_API getState(IBStream* state) override
   {
-    try
-    {
-      return getControllerState(state);
-    }
-    catch (...)
-    {
-      return kInternalError;
-    }
+    return guardedCall(kInternalError, [&]() -> tresult { return getControllerState(state); });
   }
 
   /// The edit controller's state. [main thread]
@@ -109,8 +81,9 @@ namespace Vst
 /// own sub-object; other IIDs go to queryInterfaceExtra, so a subclass can
 /// add interfaces.
 ///
-/// No exception leaves a method of this class: the shims catch everything
-/// and answer kInternalError, kResultFalse, null or 0.
+/// No exception leaves a method of this class: work that can throw runs in
+/// guardedCall, which reports the exception and answers kInternalError,
+/// kResultFalse, null or 0.
 class SingleComponentEffect
   : public FUnknownImpl<ComponentStateCalls, IAudioProcessor, IProcessContextRequirements, ControllerStateCalls>
 {

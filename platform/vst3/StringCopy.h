@@ -24,6 +24,13 @@ inline size_t strncpy16(char16* dst, const char* src, size_t dstUnits)
   return utf8ToUtf16(dst, dstUnits, src ? src : "", static_cast<size_t>(-1));
 }
 
+/// Zero-terminated UTF-8 into a String128 field (128 units), the size of
+/// every name and text the interface hands over.
+inline size_t strncpy16(Vst::String128 dst, const char* src)
+{
+  return strncpy16(dst, src, sizeof(Vst::String128) / sizeof(Vst::TChar));
+}
+
 /// Zero-terminated UTF-16 into an 8-bit field of `dstBytes` bytes, as UTF-8.
 inline size_t strncpy8(char* dst, const char16* src, size_t dstBytes)
 {
