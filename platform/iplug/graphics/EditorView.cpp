@@ -2,7 +2,10 @@
 
 #include "platform/iplug/IPlugBase.h"
 #include "platform/iplug/graphics/IGraphicsLinux.h"
+#include "platform/vst3/FUnknownImpl.h"
+#include "platform/vst3/Guard.h"
 #include "platform/vst3/IPlugView.h"
+#include "platform/vst3/IPtr.h"
 #include "platform/vst3/IRunLoop.h"
 
 #include <poll.h>
@@ -24,49 +27,13 @@ namespace
 // has data and onTimer at the frame rate. Every method runs on the host's
 // UI thread, except the fallback thread's loop, which stands in for the
 // host's run loop while the window is open.
-class EditorView final : public IPlugView,
-                         public Linux::IEventHandler,
-                         public Linux::ITimerHandler,
+class EditorView final : public FUnknownImpl<IPlugView, Linux::IEventHandler, Linux::ITimerHandler>,
                          public IGraphicsLinux::Owner
 {
 public:
   EditorView(IPlugBase* plug, IGraphicsLinux* graphics) : mPlug(plug), mGraphics(graphics)
   {
     mGraphics->SetOwner(this);
-  }
-
-  EditorView(const EditorView&) = delete;
-  EditorView& operator=(const EditorView&) = delete;
-
-  // --- FUnknown -------------------------------------------------------------
-
-  tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
-  {
-    if (!obj)
-      return kInvalidArgument;
-    if (iidEqual(iid, FUnknown::iid) || iidEqual(iid, IPlugView::iid))
-      *obj = static_cast<IPlugView*>(this);
-    else if (iidEqual(iid, Linux::IEventHandler::iid))
-      *obj = static_cast<Linux::IEventHandler*>(this);
-    else if (iidEqual(iid, Linux::ITimerHandler::iid))
-      *obj = static_cast<Linux::ITimerHandler*>(this);
-    else
-    {
-      *obj = nullptr;
-      return kNoInterface;
-    }
-    addRef();
-    return kResultOk;
-  }
-
-  uint32 PLUGIN_API addRef() override { return ++mRefCount; }
-
-  uint32 PLUGIN_API release() override
-  {
-    const uint32 count = --mRefCount;
-    if (count == 0)
-      delete this;
-    return count;
   }
 
   // --- IPlugView --------------------------------------------------------------
@@ -76,54 +43,41 @@ public:
     return type && std::strcmp(type, kPlatformTypeX11EmbedWindowID) == 0 ? kResultTrue : kResultFalse;
   }
 
-  // Nothing escapes into the host: a window that can't open or a driver
-  // that can't start gives kResultFalse, with the window closed again.
+  // A window that can't open or a driver that can't start gives
+  // kResultFalse, with the window closed again.
   tresult PLUGIN_API attached(void* parent, FIDString type) override
   {
-    if (!parent || isPlatformTypeSupported(type) != kResultTrue)
-      return kInvalidArgument;
-    if (!mGraphics || mGraphics->WindowIsOpen())
-      return kResultFalse;
-    try
-    {
+    VST3_GUARD(parent && isPlatformTypeSupported(type) == kResultTrue, kInvalidArgument);
+    VST3_GUARD(mGraphics && !mGraphics->WindowIsOpen(), kResultFalse);
+    bool refused = false;
+    const tresult result = guardedCall(kResultFalse, [&]() -> tresult {
       std::string error;
       if (!mGraphics->OpenWindow(static_cast<unsigned long>(reinterpret_cast<uintptr_t>(parent)), &error))
       {
+        refused = true;
         Report(error.c_str());
         return kResultFalse;
       }
-      if (StartRunLoop())
-        return kResultOk;
-    }
-    catch (const std::exception& e)
-    {
-      Report("cannot open the editor: ", e.what());
-    }
-    catch (...)
-    {
-      Report("cannot open the editor");
-    }
-    try
-    {
-      StopRunLoop();
-      mGraphics->CloseWindow();
-    }
-    catch (...)
-    {
-    }
-    return kResultFalse;
+      return StartRunLoop() ? kResultOk : kResultFalse;
+    });
+    if (result != kResultOk && !refused)
+      guardedCall([&] {
+        StopRunLoop();
+        mGraphics->CloseWindow();
+      });
+    return result;
   }
 
   tresult PLUGIN_API removed() override
   {
-    if (!mGraphics || !mGraphics->WindowIsOpen())
-      return kResultFalse;
+    VST3_GUARD(mGraphics && mGraphics->WindowIsOpen(), kResultFalse);
     // Unregistering may drop the run loop's references to us.
-    addRef();
-    StopRunLoop();
-    mGraphics->CloseWindow();
-    release();
-    return kResultOk;
+    IPtr<IPlugView> self = IPtr<IPlugView>::share(this);
+    return guardedCall(kResultFalse, [&]() -> tresult {
+      StopRunLoop();
+      mGraphics->CloseWindow();
+      return kResultOk;
+    });
   }
 
   // The editor's own window receives the wheel and no keys are used.
@@ -133,8 +87,7 @@ public:
 
   tresult PLUGIN_API getSize(ViewRect* size) override
   {
-    if (!size)
-      return kInvalidArgument;
+    VST3_GUARD(size, kInvalidArgument);
     *size = ViewRect{0, 0, mWidth, mHeight};
     return kResultTrue;
   }
@@ -142,8 +95,7 @@ public:
   // The size is fixed: any other size is refused.
   tresult PLUGIN_API onSize(ViewRect* newSize) override
   {
-    if (!newSize)
-      return kInvalidArgument;
+    VST3_GUARD(newSize, kInvalidArgument);
     return newSize->right - newSize->left == mWidth && newSize->bottom - newSize->top == mHeight ? kResultTrue
                                                                                                   : kResultFalse;
   }
@@ -152,11 +104,7 @@ public:
 
   tresult PLUGIN_API setFrame(IPlugFrame* frame) override
   {
-    if (frame)
-      frame->addRef();
-    if (mFrame)
-      mFrame->release();
-    mFrame = frame;
+    mFrame = IPtr<IPlugFrame>::share(frame);
     return kResultOk;
   }
 
@@ -164,8 +112,7 @@ public:
 
   tresult PLUGIN_API checkSizeConstraint(ViewRect* rect) override
   {
-    if (!rect)
-      return kInvalidArgument;
+    VST3_GUARD(rect, kInvalidArgument);
     rect->right = rect->left + mWidth;
     rect->bottom = rect->top + mHeight;
     return kResultTrue;
@@ -173,20 +120,26 @@ public:
 
   // --- Linux::IEventHandler, Linux::ITimerHandler -----------------------------
 
+  // Both may still come after the graphics went, until the run loop lets
+  // go of the handlers.
   void PLUGIN_API onFDIsSet(Linux::FileDescriptor) override
   {
-    if (mGraphics)
-      mGraphics->ProcessEvents();
+    guardedCall([&] {
+      if (mGraphics)
+        mGraphics->ProcessEvents();
+    });
   }
 
   void PLUGIN_API onTimer() override
   {
-    if (!mGraphics)
-      return;
-    // Xlib may hold events it read while sending: the descriptor no longer
-    // signals them, so the timer takes them too.
-    mGraphics->ProcessEvents();
-    mGraphics->RepaintDirty();
+    guardedCall([&] {
+      if (!mGraphics)
+        return;
+      // Xlib may hold events it read while sending: the descriptor no
+      // longer signals them, so the timer takes them too.
+      mGraphics->ProcessEvents();
+      mGraphics->RepaintDirty();
+    });
   }
 
 private:
@@ -198,17 +151,14 @@ private:
       mGraphics->CloseWindow();
       mGraphics->SetOwner(nullptr);
     }
-    if (mFrame)
-      mFrame->release();
   }
 
   void GraphicsDestroyed() override
   {
-    addRef();
+    IPtr<IPlugView> self = IPtr<IPlugView>::share(this);
     StopRunLoop();
     mGraphics = nullptr;
     mPlug = nullptr;
-    release();
   }
 
   // Allocates nothing, so it is safe inside a handler of bad_alloc.
@@ -222,9 +172,7 @@ private:
   // refuses either registration. False when neither can drive the editor.
   bool StartRunLoop()
   {
-    Linux::IRunLoop* runLoop = nullptr;
-    if (mFrame && mFrame->queryInterface(Linux::IRunLoop::iid, reinterpret_cast<void**>(&runLoop)) == kResultOk &&
-        runLoop)
+    if (IPtr<Linux::IRunLoop> runLoop = queryAs<Linux::IRunLoop>(mFrame.get()))
     {
       const bool events = runLoop->registerEventHandler(static_cast<Linux::IEventHandler*>(this),
                                                         mGraphics->ConnectionFileDescriptor()) == kResultOk;
@@ -232,12 +180,11 @@ private:
           events && runLoop->registerTimer(static_cast<Linux::ITimerHandler*>(this), TimerInterval()) == kResultOk;
       if (timer)
       {
-        mRunLoop = runLoop;
+        mRunLoop = std::move(runLoop);
         return true;
       }
       if (events)
         runLoop->unregisterEventHandler(static_cast<Linux::IEventHandler*>(this));
-      runLoop->release();
     }
     return StartThread();
   }
@@ -248,8 +195,7 @@ private:
     {
       mRunLoop->unregisterTimer(static_cast<Linux::ITimerHandler*>(this));
       mRunLoop->unregisterEventHandler(static_cast<Linux::IEventHandler*>(this));
-      mRunLoop->release();
-      mRunLoop = nullptr;
+      mRunLoop.reset();
     }
     StopThread();
   }
@@ -321,13 +267,12 @@ private:
       }
   }
 
-  std::atomic<uint32> mRefCount{1};
   IPlugBase* mPlug;
   IGraphicsLinux* mGraphics; // null once the graphics is gone
   const int32 mWidth = mGraphics->Width();
   const int32 mHeight = mGraphics->Height();
-  IPlugFrame* mFrame = nullptr;          // referenced
-  Linux::IRunLoop* mRunLoop = nullptr;   // referenced while our handlers are registered
+  IPtr<IPlugFrame> mFrame;
+  IPtr<Linux::IRunLoop> mRunLoop; // while our handlers are registered
   std::thread mThread;
   std::atomic<bool> mStop{false};
   int mWakePipe[2] = {-1, -1};
