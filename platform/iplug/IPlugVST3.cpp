@@ -51,8 +51,7 @@ tresult IPlugVST3::queryInterfaceExtra(const TUID iid, void** obj)
 
 tresult IPlugVST3::initialize(FUnknown* context)
 {
-  try
-  {
+  return guardedCall(kInternalError, [&]() -> tresult {
     const tresult result = SingleComponentEffect::initialize(context);
     if (result != kResultOk)
       return result;
@@ -66,29 +65,17 @@ tresult IPlugVST3::initialize(FUnknown* context)
     }
     RestorePresetAt(0);
     return kResultOk;
-  }
-  catch (...)
-  {
-    return kInternalError;
-  }
+  });
 }
 
 tresult IPlugVST3::terminate()
 {
-  try
-  {
-    return SingleComponentEffect::terminate();
-  }
-  catch (...)
-  {
-    return kInternalError;
-  }
+  return guardedCall(kInternalError, [&]() -> tresult { return SingleComponentEffect::terminate(); });
 }
 
 tresult IPlugVST3::setActive(TBool state)
 {
-  try
-  {
+  return guardedCall(kInternalError, kOutOfMemory, [&]() -> tresult {
     if (!state)
       return kResultOk;
     const int frames = BufferFrames(GetBlockSize());
@@ -105,35 +92,21 @@ tresult IPlugVST3::setActive(TBool state)
     if (mBridge.Capacity() < bridge.Capacity())
       mBridge.swap(bridge);
     return kResultOk;
-  }
-  catch (const std::bad_alloc&)
-  {
-    return kOutOfMemory;
-  }
-  catch (...)
-  {
-    return kInternalError;
-  }
+  });
 }
 
 IPlugView* IPlugVST3::createView(FIDString name)
 {
-  try
-  {
+  return guardedCall(static_cast<IPlugView*>(nullptr), [&]() -> IPlugView* {
     if (!name || std::strcmp(name, ViewType::kEditor) != 0 || !GetGUI())
       return nullptr;
     return CreateEditorView(this, GetGUI());
-  }
-  catch (...)
-  {
-    return nullptr;
-  }
+  });
 }
 
 void IPlugVST3::BeginInformHostOfParamChange(int idx)
 {
-  if (!GetParam(idx))
-    return;
+  VST3_GUARD(GetParam(idx), );
   if (mEditing[static_cast<size_t>(idx)])
     GestureFault("beginEdit inside a gesture", idx);
   mEditing[static_cast<size_t>(idx)] = true;
@@ -143,8 +116,7 @@ void IPlugVST3::BeginInformHostOfParamChange(int idx)
 
 void IPlugVST3::InformHostOfParamChange(int idx, double normalizedValue)
 {
-  if (!GetParam(idx))
-    return;
+  VST3_GUARD(GetParam(idx), );
   if (!mEditing[static_cast<size_t>(idx)])
     GestureFault("performEdit outside a gesture", idx);
   if (IComponentHandler* handler = getComponentHandler())
@@ -153,8 +125,7 @@ void IPlugVST3::InformHostOfParamChange(int idx, double normalizedValue)
 
 void IPlugVST3::EndInformHostOfParamChange(int idx)
 {
-  if (!GetParam(idx))
-    return;
+  VST3_GUARD(GetParam(idx), );
   if (!mEditing[static_cast<size_t>(idx)])
     GestureFault("endEdit outside a gesture", idx);
   mEditing[static_cast<size_t>(idx)] = false;
@@ -174,14 +145,14 @@ bool IPlugVST3::PopupHostContextMenuForParam(int idx, int x, int y)
   // The host wants the view that asks: the editor's open view.
   IPlugView* view = GetGUI() ? GetEditorView(GetGUI()) : nullptr;
   IComponentHandler3* handler = getComponentHandler3();
-  if (!handler || !view || !GetParam(idx))
+  if (!handler || !view)
     return false;
+  VST3_GUARD(GetParam(idx), false);
   const ParamID id = static_cast<ParamID>(idx);
-  IContextMenu* menu = handler->createContextMenu(view, &id);
+  IPtr<IContextMenu> menu(handler->createContextMenu(view, &id));
   if (!menu)
     return false;
   menu->popup(x, y);
-  menu->release();
   return true;
 }
 

@@ -24,8 +24,10 @@
 // - latency GetLatency(), no tail, 32- and 64-bit processing;
 // - one root unit holding the preset program list.
 //
-// Every host entry point catches every exception and answers an error
-// (kInternalError, kResultFalse, null or 0).
+// Every host entry point that can fail runs its work in guardedCall, which
+// reports an exception through the guard hook and answers an error
+// (kInternalError, kOutOfMemory, kResultFalse or null); bad host input is
+// refused through VST3_GUARD.
 class IPlugVST3 : public IPlugBase, public Steinberg::Vst::IUnitInfo, public Steinberg::Vst::SingleComponentEffect
 {
 public:
@@ -161,6 +163,11 @@ protected:
   Steinberg::tresult queryInterfaceExtra(const Steinberg::TUID iid, void** obj) override;
 
 private:
+  // Parameter `id` of IPlugBase (IDs 0..NParams()-1), or null for every
+  // other ID, the preset and bypass IDs among them.
+  IParam* ParamForId(Steinberg::Vst::ParamID id);
+  const IParam* ParamForId(Steinberg::Vst::ParamID id) const;
+
   // Applies the last point of every queue in `changes`. [audio thread]
   void ApplyHostParameterChanges(Steinberg::Vst::IParameterChanges* changes);
 

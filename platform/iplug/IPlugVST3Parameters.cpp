@@ -10,6 +10,7 @@
 #include <stdlib.h>
 
 #include "platform/iplug/graphics/IGraphics.h"
+#include "platform/vst3/Guard.h"
 #include "platform/vst3/StringCopy.h"
 
 using namespace Steinberg;
@@ -37,6 +38,16 @@ double ParseNumber(const char* text, char** end)
 }
 } // namespace
 
+IParam* IPlugVST3::ParamForId(ParamID id)
+{
+  return id < static_cast<ParamID>(NParams()) ? GetParam(static_cast<int>(id)) : nullptr;
+}
+
+const IParam* IPlugVST3::ParamForId(ParamID id) const
+{
+  return id < static_cast<ParamID>(NParams()) ? GetParam(static_cast<int>(id)) : nullptr;
+}
+
 int32 IPlugVST3::getParameterCount()
 {
   return NParams() + kFirstPlugParamIndex;
@@ -44,16 +55,14 @@ int32 IPlugVST3::getParameterCount()
 
 tresult IPlugVST3::getParameterInfo(int32 paramIndex, ParameterInfo& info)
 {
-  try
-  {
-    if (paramIndex < 0 || paramIndex >= getParameterCount())
-      return kInvalidArgument;
+  return guardedCall(kInternalError, [&]() -> tresult {
+    VST3_GUARD(paramIndex >= 0 && paramIndex < getParameterCount(), kInvalidArgument);
     std::memset(&info, 0, sizeof info);
     info.unitId = kRootUnitId;
     if (paramIndex == kPresetIndex)
     {
       info.id = kPresetParamId;
-      strncpy16(info.title, "Preset", 128);
+      strncpy16(info.title, "Preset");
       info.stepCount = std::max(NPresets(), 1);
       info.defaultNormalizedValue = 0.0;
       info.flags = ParameterInfo::kIsProgramChange;
@@ -62,7 +71,7 @@ tresult IPlugVST3::getParameterInfo(int32 paramIndex, ParameterInfo& info)
     if (paramIndex == kBypassIndex)
     {
       info.id = kBypassParamId;
-      strncpy16(info.title, "Bypass", 128);
+      strncpy16(info.title, "Bypass");
       info.stepCount = 1;
       info.defaultNormalizedValue = 0.0;
       // A list of two entries, "off" and "on"; validators accept no flag
@@ -73,43 +82,35 @@ tresult IPlugVST3::getParameterInfo(int32 paramIndex, ParameterInfo& info)
     const int idx = paramIndex - kFirstPlugParamIndex;
     const IParam* param = GetParam(idx);
     info.id = static_cast<ParamID>(idx);
-    strncpy16(info.title, param->Name(), 128);
-    strncpy16(info.units, param->Label(), 128);
+    strncpy16(info.title, param->Name());
+    strncpy16(info.units, param->Label());
     info.stepCount = 0;
     info.defaultNormalizedValue = param->DefaultNormalized();
     info.flags = ParameterInfo::kCanAutomate;
     return kResultOk;
-  }
-  catch (...)
-  {
-    return kInternalError;
-  }
+  });
 }
 
 tresult IPlugVST3::getParamStringByValue(ParamID id, ParamValue valueNormalized, String128 string)
 {
-  try
-  {
-    const IParam* param = id < static_cast<ParamID>(NParams()) ? GetParam(static_cast<int>(id)) : nullptr;
-    if (!param || !string)
+  return guardedCall(kInternalError, [&]() -> tresult {
+    const IParam* param = ParamForId(id);
+    VST3_GUARD(string, kResultFalse);
+    if (!param)
       return kResultFalse;
     char text[IParam::kMaxDisplayLength];
     param->FormatParameterForHost(valueNormalized, true, text, sizeof text);
-    strncpy16(string, text, 128);
+    strncpy16(string, text);
     return kResultOk;
-  }
-  catch (...)
-  {
-    return kInternalError;
-  }
+  });
 }
 
 tresult IPlugVST3::getParamValueByString(ParamID id, TChar* string, ParamValue& valueNormalized)
 {
-  try
-  {
-    const IParam* param = id < static_cast<ParamID>(NParams()) ? GetParam(static_cast<int>(id)) : nullptr;
-    if (!param || !string)
+  return guardedCall(kInternalError, [&]() -> tresult {
+    const IParam* param = ParamForId(id);
+    VST3_GUARD(string, kResultFalse);
+    if (!param)
       return kResultFalse;
     char text[IParam::kMaxDisplayLength];
     strncpy8(text, string, sizeof text);
@@ -119,18 +120,14 @@ tresult IPlugVST3::getParamValueByString(ParamID id, TChar* string, ParamValue& 
       return kResultFalse;
     valueNormalized = param->ToNormalized(value);
     return kResultOk;
-  }
-  catch (...)
-  {
-    return kInternalError;
-  }
+  });
 }
 
 ParamValue IPlugVST3::normalizedParamToPlain(ParamID id, ParamValue valueNormalized)
 {
   if (id == kPresetParamId)
     return valueNormalized * NPresets();
-  const IParam* param = id < static_cast<ParamID>(NParams()) ? GetParam(static_cast<int>(id)) : nullptr;
+  const IParam* param = ParamForId(id);
   return param ? param->FromNormalized(valueNormalized) : valueNormalized;
 }
 
@@ -138,7 +135,7 @@ ParamValue IPlugVST3::plainParamToNormalized(ParamID id, ParamValue plainValue)
 {
   if (id == kPresetParamId)
     return NPresets() > 0 ? plainValue / NPresets() : 0.0;
-  const IParam* param = id < static_cast<ParamID>(NParams()) ? GetParam(static_cast<int>(id)) : nullptr;
+  const IParam* param = ParamForId(id);
   return param ? param->ToNormalized(plainValue) : plainValue;
 }
 
@@ -148,7 +145,7 @@ ParamValue IPlugVST3::getParamNormalized(ParamID id)
     return IsBypassed() ? 1.0 : 0.0;
   if (id == kPresetParamId)
     return NPresets() > 0 ? static_cast<double>(GetCurrentPresetIdx()) / NPresets() : 0.0;
-  const IParam* param = id < static_cast<ParamID>(NParams()) ? GetParam(static_cast<int>(id)) : nullptr;
+  const IParam* param = ParamForId(id);
   return param ? param->GetNormalizedValue() : 0.0;
 }
 
@@ -163,7 +160,7 @@ tresult IPlugVST3::setParamNormalized(ParamID id, ParamValue value)
   // A preset is restored only through the process call.
   if (id == kPresetParamId)
     return kResultOk;
-  IParam* param = id < static_cast<ParamID>(NParams()) ? GetParam(static_cast<int>(id)) : nullptr;
+  IParam* param = ParamForId(id);
   if (!param)
     return kResultFalse;
   param->SetNormalizedValue(value);

@@ -2,6 +2,8 @@
 // call with its parameter changes.
 #include "platform/iplug/IPlugVST3.h"
 
+#include "platform/vst3/Guard.h"
+
 #include "platform/iplug/graphics/IGraphics.h"
 
 #include <algorithm>
@@ -26,8 +28,7 @@ tresult IPlugVST3::setBusArrangements(SpeakerArrangement* inputs, int32 numIns, 
 tresult IPlugVST3::getBusArrangement(BusDirection dir, int32 index, SpeakerArrangement& arr)
 {
   const int channels = dir == kInput ? NInChannels() : dir == kOutput ? NOutChannels() : 0;
-  if (index != 0 || channels <= 0)
-    return kInvalidArgument;
+  VST3_GUARD(index == 0 && channels > 0, kInvalidArgument);
   arr = ArrangementFor(channels);
   return kResultTrue;
 }
@@ -44,17 +45,13 @@ uint32 IPlugVST3::getLatencySamples()
 
 tresult IPlugVST3::setupProcessing(ProcessSetup& setup)
 {
-  try
-  {
+  return guardedCall(kInternalError, kOutOfMemory, [&]() -> tresult {
     // The filters need a finite rate of a few hertz: refuse anything else
     // before it is stored.
-    if (!std::isfinite(setup.sampleRate) || setup.sampleRate < kMinSampleRate)
-      return kInvalidArgument;
+    VST3_GUARD(std::isfinite(setup.sampleRate) && setup.sampleRate >= kMinSampleRate, kInvalidArgument);
     // The filters take the rate as a 32-bit integer.
-    if (setup.sampleRate >= 2147483648.0)
-      return kInvalidArgument;
-    if (setup.symbolicSampleSize != kSample32 && setup.symbolicSampleSize != kSample64)
-      return kInvalidArgument;
+    VST3_GUARD(setup.sampleRate < 2147483648.0, kInvalidArgument);
+    VST3_GUARD(setup.symbolicSampleSize == kSample32 || setup.symbolicSampleSize == kSample64, kInvalidArgument);
 
     AudioBridge bridge;
     AllocateBuffers(setup.maxSamplesPerBlock, &bridge);
@@ -69,35 +66,24 @@ tresult IPlugVST3::setupProcessing(ProcessSetup& setup)
     SetBypassed(false);
     ResetFilterChain();
     return kResultOk;
-  }
-  catch (const std::bad_alloc&)
-  {
-    return kOutOfMemory;
-  }
-  catch (...)
-  {
-    return kInternalError;
-  }
+  });
 }
 
 tresult IPlugVST3::process(ProcessData& data)
 {
-  try
-  {
+  return guardedCall(kInternalError, [&]() -> tresult {
     WDL_MutexLock lock(&InstanceLock);
     ApplyHostParameterChanges(data.inputParameterChanges);
     // Zero samples is a parameter flush: no audio is touched.
     if (data.numSamples <= 0)
       return kResultOk;
+    // Answered without a report: that would take standard error's lock on
+    // the audio thread.
     if (data.symbolicSampleSize != kSample32 && data.symbolicSampleSize != kSample64)
       return kInvalidArgument;
     ProcessAudio(data);
     return kResultOk;
-  }
-  catch (...)
-  {
-    return kInternalError;
-  }
+  });
 }
 
 void IPlugVST3::ApplyHostParameterChanges(IParameterChanges* changes)
@@ -138,7 +124,7 @@ void IPlugVST3::ApplyHostParameterValue(ParamID id, double value)
       RestorePresetAt(static_cast<int>(preset));
     return;
   }
-  IParam* param = id < static_cast<ParamID>(NParams()) ? GetParam(static_cast<int>(id)) : nullptr;
+  IParam* param = ParamForId(id);
   if (!param)
     return;
   const int idx = static_cast<int>(id);

@@ -3,6 +3,8 @@
 // No header, no version; bytes after the flag are never read.
 #include "platform/iplug/IPlugVST3.h"
 
+#include "platform/vst3/Guard.h"
+
 #include <cstdint>
 
 using namespace Steinberg;
@@ -29,10 +31,8 @@ bool WriteAll(IBStream* stream, const uint8_t* bytes, int32 size)
 
 tresult IPlugVST3::getControllerState(IBStream* state)
 {
-  try
-  {
-    if (!state)
-      return kInvalidArgument;
+  return guardedCall(kInternalError, [&]() -> tresult {
+    VST3_GUARD(state, kInvalidArgument);
     WDL_MutexLock lock(&InstanceLock);
     ByteChunk chunk;
     if (!SaveParameterState(&chunk))
@@ -46,19 +46,13 @@ tresult IPlugVST3::getControllerState(IBStream* state)
         !WriteAll(state, chunk.Data() + paramBytes, chunk.Size() - paramBytes))
       return kResultFalse;
     return kResultOk;
-  }
-  catch (...)
-  {
-    return kInternalError;
-  }
+  });
 }
 
 tresult IPlugVST3::setControllerState(IBStream* state)
 {
-  try
-  {
-    if (!state)
-      return kInvalidArgument;
+  return guardedCall(kInternalError, [&]() -> tresult {
+    VST3_GUARD(state, kInvalidArgument);
     // The stream is read and the new values are prepared before
     // InstanceLock, which is held only to store and apply them.
     const bool prepare = !InstanceLock.IsHeldByCaller();
@@ -87,11 +81,7 @@ tresult IPlugVST3::setControllerState(IBStream* state)
     SetBypassed(bypass != 0);
     RefreshParameterControls();
     return kResultOk;
-  }
-  catch (...)
-  {
-    return kInternalError;
-  }
+  });
 }
 
 tresult IPlugVST3::setComponentState(IBStream* /*state*/)

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/vst3/Guard.h"
 #include "platform/vst3/StringCopy.h"
 
 using namespace Steinberg;
@@ -22,12 +23,11 @@ int32 IPlugVST3::getUnitCount()
 
 tresult IPlugVST3::getUnitInfo(int32 unitIndex, UnitInfo& info)
 {
-  if (unitIndex != 0)
-    return kResultFalse;
+  VST3_GUARD(unitIndex == 0, kResultFalse);
   std::memset(&info, 0, sizeof info);
   info.id = kRootUnitId;
   info.parentUnitId = kNoParentUnitId;
-  strncpy16(info.name, "Root", 128);
+  strncpy16(info.name, "Root");
   info.programListId = NPresets() > 0 ? kPresetListId : kNoProgramListId;
   return kResultOk;
 }
@@ -39,21 +39,19 @@ int32 IPlugVST3::getProgramListCount()
 
 tresult IPlugVST3::getProgramListInfo(int32 listIndex, ProgramListInfo& info)
 {
-  if (listIndex != 0 || NPresets() <= 0)
-    return kResultFalse;
+  VST3_GUARD(listIndex == 0 && NPresets() > 0, kResultFalse);
   std::memset(&info, 0, sizeof info);
   info.id = kPresetListId;
-  strncpy16(info.name, "Presets", 128);
+  strncpy16(info.name, "Presets");
   info.programCount = NPresets();
   return kResultOk;
 }
 
 tresult IPlugVST3::getProgramName(ProgramListID listId, int32 programIndex, String128 name)
 {
-  if (listId != kPresetListId || programIndex < 0 || programIndex >= NPresets() || !name)
-    return kResultFalse;
+  VST3_GUARD(listId == kPresetListId && programIndex >= 0 && programIndex < NPresets() && name, kResultFalse);
   const char* presetName = GetPresetName(programIndex);
-  strncpy16(name, presetName[0] ? presetName : "Empty", 128);
+  strncpy16(name, presetName[0] ? presetName : "Empty");
   return kResultOk;
 }
 
@@ -88,8 +86,7 @@ tresult IPlugVST3::getUnitByBus(MediaType type, BusDirection dir, int32 busIndex
                                 UnitID& unitId)
 {
   const int channels = dir == kInput ? NInChannels() : dir == kOutput ? NOutChannels() : 0;
-  if (type != kAudio || busIndex != 0 || channels <= 0)
-    return kResultFalse;
+  VST3_GUARD(type == kAudio && busIndex == 0 && channels > 0, kResultFalse);
   unitId = kRootUnitId;
   return kResultOk;
 }

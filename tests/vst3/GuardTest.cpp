@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <new>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -115,6 +116,11 @@ struct CaughtCase
   tresult expected;
   const char* reported; // part of the reported condition, or null: no report
 };
+
+void PrintTo(const CaughtCase& c, std::ostream* os)
+{
+  *os << c.label;
+}
 
 class GuardedCallTest : public GuardTest, public ::testing::WithParamInterface<CaughtCase>
 {
