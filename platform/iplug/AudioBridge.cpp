@@ -1,5 +1,7 @@
 #include "platform/iplug/AudioBridge.h"
 
+#include "platform/iplug/SampleConversion.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -45,8 +47,7 @@ void AudioBridge::Prepare(double* const* hostIn, int nHostIn, double* const* hos
 
 namespace
 {
-// Largest input magnitude passed on: its square is still finite.
-constexpr double kMaxInput = 0x1p511;
+using SampleConversion::kMaxInput;
 
 // A host sample as the plug-in may see it: NaN becomes 0 and magnitudes
 // beyond kMaxInput (infinities too) are clamped, since one non-finite square
@@ -84,45 +85,6 @@ inline bool NeedsRepair(const double* x, size_t n)
   return bad;
 }
 
-// The 32-bit conversions run on every block: built for AVX2 and for plain
-// x86-64, the variant chosen when the module loads. Sanitizer builds get the
-// plain variant only, since the loader picks the variant before a
-// sanitizer's runtime has started.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define VESK_CONVERSION_CLONES
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define VESK_CONVERSION_CLONES
-#endif
-#endif
-#ifndef VESK_CONVERSION_CLONES
-#define VESK_CONVERSION_CLONES __attribute__((target_clones("avx2", "default")))
-#endif
-
-// Widens `n` host samples and answers whether any needs repair, in one pass.
-VESK_CONVERSION_CLONES bool WidenAndCheck(const float* from, double* to, size_t n)
-{
-  int bad = 0;
-  for (size_t i = 0; i < n; ++i)
-  {
-    const double x = static_cast<double>(from[i]);
-    to[i] = x;
-    bad |= !(std::fabs(x) <= kMaxInput);
-  }
-  return bad != 0;
-}
-
-// Rounds `n` samples to the host's floats, saturating at the largest float
-// and turning NaN into 0, so the host gets no non-finite sample. Finite
-// results are the plain rounding's.
-VESK_CONVERSION_CLONES void Narrow(const double* from, float* to, size_t n)
-{
-  for (size_t i = 0; i < n; ++i)
-  {
-    const double clamped = std::min(std::max(from[i], -kMaxFloat), kMaxFloat);
-    to[i] = clamped == clamped ? static_cast<float>(clamped) : 0.0f;
-  }
-}
 } // namespace
 
 template <typename Sample>
@@ -151,7 +113,7 @@ void AudioBridge::PrepareInputs(Sample* const* host, int nHost, int64_t offset, 
         bad = true;
       }
       else
-        bad = WidenAndCheck(channel + offset, scratch, count);
+        bad = SampleConversion::WidenAndCheck(channel + offset, scratch, count);
       // 32-bit infinities become the largest float: no float is larger.
       const double limit = std::is_same_v<Sample, double> ? kMaxInput : kMaxFloat;
       if (bad)
@@ -214,7 +176,7 @@ void AudioBridge::Finish(int n)
     float* out = mOut32[c];
     if (!out)
       continue;
-    Narrow(mOutPtrs[c], out, count);
+    SampleConversion::Narrow(mOutPtrs[c], out, count);
   }
 }
 

@@ -1,4 +1,5 @@
 #include "platform/iplug/AudioBridge.h"
+#include "platform/iplug/SampleConversion.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <ostream>
+#include <string>
 #include <vector>
 
 namespace
@@ -281,9 +284,77 @@ float ExpectedOutput(double x)
 }
 } // namespace
 
-// The conversions are built for several instruction sets and one is picked when the module
-// loads (the plain one in sanitizer builds): whichever runs must give the plain loop's bits.
-TEST(AudioBridgeTest, ConversionsGiveThePlainLoopsBitsForEveryBlockLength)
+namespace
+{
+struct ConversionVersion
+{
+  const char* name;
+  bool baseline;
+  bool (*widenAndCheck)(const float*, double*, size_t);
+  void (*narrow)(const double*, float*, size_t);
+  bool (*available)();
+};
+
+void PrintTo(const ConversionVersion& version, std::ostream* os)
+{
+  *os << version.name;
+}
+
+bool Always()
+{
+  return true;
+}
+
+const ConversionVersion kConversionVersions[] = {
+    {"Baseline", true, SampleConversion::WidenAndCheckBaseline, SampleConversion::NarrowBaseline, Always},
+    {"Avx2", false, SampleConversion::WidenAndCheckAvx2, SampleConversion::NarrowAvx2, SampleConversion::Avx2Available},
+};
+
+// Runs the bridge on one version of the conversions, back on the best one afterwards.
+class ConversionVersionTest : public ::testing::TestWithParam<ConversionVersion>
+{
+protected:
+  void SetUp() override
+  {
+    if (!GetParam().available())
+      GTEST_SKIP() << "this processor lacks " << GetParam().name;
+    SampleConversion::UseBaselineConversions(GetParam().baseline);
+  }
+  void TearDown() override { SampleConversion::UseBaselineConversions(false); }
+};
+
+std::string VersionName(const ::testing::TestParamInfo<ConversionVersion>& info)
+{
+  return info.param.name;
+}
+} // namespace
+
+// Each version, called directly: the plain loop's bits, and a repair flag exactly when a
+// sample is NaN or infinite, for every block length.
+TEST_P(ConversionVersionTest, EachVersionGivesThePlainLoopsBits)
+{
+  for (int n = 0; n <= 80; ++n)
+  {
+    const std::vector<float> host = AwkwardFloats(n);
+    GuardedChannel<double> wide(n);
+    bool expectBad = false;
+    for (float x : host)
+      expectBad |= !std::isfinite(x);
+    ASSERT_EQ(GetParam().widenAndCheck(host.data(), wide.data(), size_t(n)), expectBad) << "length " << n;
+    for (int i = 0; i < n; ++i)
+      ASSERT_EQ(Bits(wide.at(i)), Bits(static_cast<double>(host[size_t(i)]))) << "length " << n << " sample " << i;
+
+    const std::vector<double> produced = AwkwardDoubles(n);
+    GuardedChannel<float> narrow(n);
+    GetParam().narrow(produced.data(), narrow.data(), size_t(n));
+    for (int i = 0; i < n; ++i)
+      ASSERT_EQ(Bits(narrow.at(i)), Bits(ExpectedOutput(produced[size_t(i)]))) << "length " << n << " sample " << i;
+    ASSERT_TRUE(wide.GuardsIntact() && narrow.GuardsIntact()) << "length " << n;
+  }
+}
+
+// The bridge on each version: the plain loop's bits for every block length and offset.
+TEST_P(ConversionVersionTest, BridgeGivesThePlainLoopsBitsForEveryBlockLength)
 {
   constexpr int kMaxLength = 80;
   AudioBridge bridge;
@@ -318,3 +389,5 @@ TEST(AudioBridgeTest, ConversionsGiveThePlainLoopsBitsForEveryBlockLength)
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Versions, ConversionVersionTest, ::testing::ValuesIn(kConversionVersions), VersionName);
