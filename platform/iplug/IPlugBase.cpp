@@ -1,7 +1,5 @@
 #include "platform/iplug/IPlugBase.h"
 
-#include "platform/iplug/graphics/IGraphics.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -279,7 +277,7 @@ void IPlugBase::SetParameterFromGUI(int idx, double normalizedValue)
   ApplyParameterChange(idx);
 }
 
-void IPlugBase::AttachEditorGraphics(IGraphics* graphics)
+void IPlugBase::AttachEditorGraphics(IEditor* graphics)
 {
   WDL_MutexLock lock(&InstanceLock);
   if (graphics)
@@ -292,7 +290,7 @@ void IPlugBase::AttachEditorGraphics(IGraphics* graphics)
   }
 }
 
-IGraphics* IPlugBase::GetGUI()
+IEditor* IPlugBase::GetGUI()
 {
   return mGraphics;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/iplug/ByteChunk.h"
+#include "platform/iplug/IEditor.h"
 #include "platform/iplug/IParam.h"
 #include "platform/iplug/IPreset.h"
 #include "platform/iplug/WDL_Mutex.h"
@@ -9,8 +10,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-class IGraphics;
 
 // The format-neutral part of a plug-in: its identity, parameters, presets,
 // parameter state, bypass flag, sample rate and editor graphics, and the
@@ -158,12 +157,13 @@ public:
   // ignored. [main thread]
   void SetParameterFromGUI(int idx, double normalizedValue);
 
-  // Pushes every parameter's normalised value into `graphics` under
-  // InstanceLock, then owns it (replacing and deleting an earlier one).
-  void AttachEditorGraphics(IGraphics* graphics);
+  // Pushes every parameter's normalised value into `graphics` (the editor
+  // graphics, through IEditor) under InstanceLock, then owns it (replacing
+  // and deleting an earlier one).
+  void AttachEditorGraphics(IEditor* graphics);
 
   // The editor graphics, or null.
-  IGraphics* GetGUI();
+  IEditor* GetGUI();
 
   // Pushes every parameter's normalised value into the editor controls.
   void RefreshParameterControls();
@@ -215,5 +215,5 @@ private:
   int mVersion;
   int mLatency;
 
-  IGraphics* mGraphics = nullptr;
+  IEditor* mGraphics = nullptr;
 };

@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/iplug/graphics/EditorView.h"
-
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
@@ -100,7 +98,7 @@ IPlugView* IPlugVST3::createView(FIDString name)
   return guardedCall(static_cast<IPlugView*>(nullptr), [&]() -> IPlugView* {
     if (!name || std::strcmp(name, ViewType::kEditor) != 0 || !GetGUI())
       return nullptr;
-    return CreateEditorView(this, GetGUI());
+    return GetGUI()->CreateView();
   });
 }
 
@@ -143,7 +141,7 @@ void IPlugVST3::GestureFault(const char* what, int idx) const
 bool IPlugVST3::PopupHostContextMenuForParam(int idx, int x, int y)
 {
   // The host wants the view that asks: the editor's open view.
-  IPlugView* view = GetGUI() ? GetEditorView(GetGUI()) : nullptr;
+  IPlugView* view = GetGUI() ? GetGUI()->OpenView() : nullptr;
   IComponentHandler3* handler = getComponentHandler3();
   if (!handler || !view)
     return false;

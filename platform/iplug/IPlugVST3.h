@@ -119,7 +119,7 @@ public:
   // is answered with kResultFalse. [ui thread]
   Steinberg::tresult setParamNormalized(Steinberg::Vst::ParamID id,
                                                    Steinberg::Vst::ParamValue value) override;
-  // "editor": the graphics layer's view of GetGUI(), or null.
+  // "editor": the view GetGUI() makes (IEditor::CreateView), or null.
   Steinberg::IPlugView* createView(Steinberg::FIDString name) override;
 
   // --- IUnitInfo ----------------------------------------------------------------

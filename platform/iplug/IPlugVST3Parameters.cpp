@@ -9,7 +9,6 @@
 #include <locale.h>
 #include <stdlib.h>
 
-#include "platform/iplug/graphics/IGraphics.h"
 #include "platform/vst3/Guard.h"
 #include "platform/vst3/StringCopy.h"
 
@@ -166,7 +165,7 @@ tresult IPlugVST3::setParamNormalized(ParamID id, ParamValue value)
   param->SetNormalizedValue(value);
   // The host sets the controller's value so that the editor shows it; the
   // processor gets the same change through the process call.
-  if (IGraphics* gui = GetGUI())
+  if (IEditor* gui = GetGUI())
     gui->SetParameterFromPlug(static_cast<int>(id), param->GetNormalizedValue());
   return kResultOk;
 }

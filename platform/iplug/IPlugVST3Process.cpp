@@ -4,7 +4,6 @@
 
 #include "platform/vst3/Guard.h"
 
-#include "platform/iplug/graphics/IGraphics.h"
 
 #include <algorithm>
 #include <cmath>
@@ -129,7 +128,7 @@ void IPlugVST3::ApplyHostParameterValue(ParamID id, double value)
     return;
   const int idx = static_cast<int>(id);
   param->SetNormalizedValue(value);
-  if (IGraphics* gui = GetGUI())
+  if (IEditor* gui = GetGUI())
     gui->SetParameterFromPlug(idx, param->GetNormalizedValue());
   ApplyParameterChange(idx);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/iplug/IPlugBase.h"
-#include "platform/iplug/graphics/IGraphics.h"
+#include "platform/iplug/IEditor.h"
 
 #include "tests/support/DefineCompressorParameters.h"
 
@@ -52,8 +52,9 @@ public:
   bool informedBeforeApply = false;
 };
 
-// Editor graphics that records what is pushed into it and whether it lives.
-class RecordingGraphics : public IGraphics
+// An editor that records what is pushed into it and whether it lives; it
+// has no view.
+class RecordingGraphics : public IEditor
 {
 public:
   explicit RecordingGraphics(bool* alive, const WDL_Mutex* lock = nullptr)
@@ -70,6 +71,9 @@ public:
     if (mLock && !mLock->IsHeldByCaller())
       pushedUnlocked = true;
   }
+
+  Steinberg::IPlugView* CreateView() override { return nullptr; }
+  Steinberg::IPlugView* OpenView() override { return nullptr; }
 
   std::vector<std::pair<int, double>> pushed;
   bool pushedUnlocked = false;

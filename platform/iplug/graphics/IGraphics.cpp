@@ -1,6 +1,7 @@
 #include "platform/iplug/graphics/IGraphics.h"
 
 #include "platform/iplug/IPlugBase.h"
+#include "platform/iplug/graphics/EditorView.h"
 #include "platform/iplug/graphics/IBitmapControl.h"
 #include "platform/iplug/graphics/IControl.h"
 #include "platform/iplug/graphics/ImageCache.h"
@@ -24,6 +25,16 @@ void IGraphics::SetParameterFromPlug(int paramIdx, double normalizedValue)
   for (const auto& control : mControls)
     if (control->ParamIdx() == paramIdx)
       control->SetValueFromPlug(normalizedValue);
+}
+
+Steinberg::IPlugView* IGraphics::CreateView()
+{
+  return CreateEditorView(mPlug, this);
+}
+
+Steinberg::IPlugView* IGraphics::OpenView()
+{
+  return GetEditorView(this);
 }
 
 void IGraphics::SetBundleID(const char* bundleID) { mBundleID = bundleID ? bundleID : ""; }

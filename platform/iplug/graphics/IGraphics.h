@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/iplug/IEditor.h"
 #include "platform/iplug/graphics/IBitmap.h"
 #include "platform/iplug/graphics/IMouseMod.h"
 #include "platform/iplug/graphics/IRECT.h"
@@ -14,8 +15,8 @@ class IPlugBase;
 
 // Editor graphics of one plug-in instance: its size, its controls and the
 // images they draw. The plug-in base owns it once attached and talks to it
-// only through SetParameterFromPlug, so the base does not depend on the
-// drawing code.
+// only through IEditor, so the framework does not depend on the drawing
+// code.
 //
 // The plug-in builds it once, in its constructor: the images and controls
 // (LoadImageStrip, AttachBackgroundImage, AttachEditorControl) are set up
@@ -27,7 +28,7 @@ class IPlugBase;
 // An image that can't be loaded leaves an empty bitmap (size 0 x 0) behind:
 // the plug-in goes on without an editor, ImagesLoaded() answers false and
 // LoadError() tells why.
-class IGraphics
+class IGraphics : public IEditor
 {
 public:
   static constexpr int kDefaultFPS = 25;
@@ -37,7 +38,7 @@ public:
   IGraphics(IPlugBase* plug, int width, int height, int fps = 0);
 
   // Deletes the controls.
-  virtual ~IGraphics();
+  ~IGraphics() override;
 
 
   IGraphics(const IGraphics&) = delete;
@@ -46,7 +47,12 @@ public:
   // Pushes a parameter's normalised value (0..1) into every control bound to
   // that parameter and marks them for redraw. [any thread; no lock, no
   // allocation]
-  virtual void SetParameterFromPlug(int paramIdx, double normalizedValue);
+  void SetParameterFromPlug(int paramIdx, double normalizedValue) override;
+
+  // The Linux view of this editor (CreateEditorView, EditorView.h) and the
+  // one open now (GetEditorView).
+  Steinberg::IPlugView* CreateView() override;
+  Steinberg::IPlugView* OpenView() override;
 
   // --- Set-up [construction] ------------------------------------------------
 
@@ -139,11 +145,6 @@ public:
   // parameter this is one edit of its own (begin, change, end) unless a
   // drag of that control is under way.
   void OnMouseWheel(int x, int y, const IMouseMod& mod, double notches);
-
-protected:
-  // An editor of no size for no plug-in: a stand-in that only records what
-  // the plug-in base pushes into it.
-  IGraphics() : IGraphics(nullptr, 0, 0, 0) {}
 
 private:
   void AddLoadError(const std::string& message);
