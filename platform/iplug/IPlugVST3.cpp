@@ -95,8 +95,9 @@ tresult IPlugVST3::setActive(TBool state)
 
 IPlugView* IPlugVST3::createView(FIDString name)
 {
+  VST3_GUARD(name, nullptr);
   return guardedCall(static_cast<IPlugView*>(nullptr), [&]() -> IPlugView* {
-    if (!name || std::strcmp(name, ViewType::kEditor) != 0 || !GetGUI())
+    if (std::strcmp(name, ViewType::kEditor) != 0 || !GetGUI())
       return nullptr;
     return GetGUI()->CreateView();
   });

@@ -162,10 +162,12 @@ tresult IPlugVST3::setParamNormalized(ParamID id, ParamValue value)
   IParam* param = ParamForId(id);
   if (!param)
     return kResultFalse;
-  param->SetNormalizedValue(value);
-  // The host sets the controller's value so that the editor shows it; the
-  // processor gets the same change through the process call.
-  if (IEditor* gui = GetGUI())
-    gui->SetParameterFromPlug(static_cast<int>(id), param->GetNormalizedValue());
-  return kResultOk;
+  return guardedCall(kInternalError, [&]() -> tresult {
+    param->SetNormalizedValue(value);
+    // The host sets the controller's value so that the editor shows it;
+    // the processor gets the same change through the process call.
+    if (IEditor* gui = GetGUI())
+      gui->SetParameterFromPlug(static_cast<int>(id), param->GetNormalizedValue());
+    return kResultOk;
+  });
 }
