@@ -5,8 +5,8 @@
 // audio is the library chain's bit for bit whichever way a table arrives,
 // that a table prepared for values changed meanwhile is never installed,
 // and that every call from another thread lets a waiting process call in.
+#include "tests/reliability/ActiveCompressorTest.h"
 #include "tests/reliability/CompressorModel.h"
-#include "tests/reliability/ExposedCompressor.h"
 #include "tests/support/OfflineChain.h"
 
 #include "tests/host/Vst3TestHost.h"
@@ -44,32 +44,10 @@ tresult RestoreState(ExposedCompressor* plug, const double values[CompressorMode
   return static_cast<IEditController*>(plug)->setState(stream.get());
 }
 
-class GainTableHandOver : public ::testing::Test
+class GainTableHandOver : public ActiveCompressorTest
 {
 protected:
-  void SetUp() override
-  {
-    plug = new ExposedCompressor();
-    host = IPtr<HostApplication>(new HostApplication());
-    ASSERT_EQ(plug->initialize(static_cast<IHostApplication*>(host.get())), kResultOk);
-    ProcessSetup setup{};
-    setup.processMode = kRealtime;
-    setup.symbolicSampleSize = kSample64;
-    setup.maxSamplesPerBlock = kFrames;
-    setup.sampleRate = kRate;
-    ASSERT_EQ(plug->setupProcessing(setup), kResultOk);
-    ASSERT_EQ(plug->setActive(true), kResultOk);
-    ASSERT_EQ(plug->setProcessing(true), kResultOk);
-  }
-
-  void TearDown() override
-  {
-    plug->setProcessing(false);
-    plug->setActive(false);
-    plug->terminate();
-    EXPECT_EQ(plug->release(), 0u);
-  }
-
+  void SetUp() override { StartCompressor(kRate, kFrames); }
 
   // One block through the plug-in (with `changes` in its process call) and
   // through the reference, which must give the same bits.
@@ -120,8 +98,6 @@ protected:
     reference.SetNormalized(index, normalized);
   }
 
-  ExposedCompressor* plug = nullptr;
-  IPtr<HostApplication> host;
   OfflineChain reference{kRate};
   long long position = 0;
 };

@@ -5,8 +5,8 @@
 // state. Built with VESK_TSAN (tools/tsan.sh) the thread sanitizer watches
 // every access; in every build the run must end without a deadlock and with
 // the filters set as the last applied values imply.
+#include "tests/reliability/ActiveCompressorTest.h"
 #include "tests/reliability/CompressorModel.h"
-#include "tests/reliability/ExposedCompressor.h"
 #include "tests/support/OfflineChain.h"
 
 #include "tests/host/Vst3TestHost.h"
@@ -60,34 +60,10 @@ private:
   std::vector<std::pair<ParamID, double>> mChanges;
 };
 
-class ThreadedCompressor : public ::testing::Test
+class ThreadedCompressor : public ActiveCompressorTest
 {
 protected:
-  void SetUp() override
-  {
-    plug = new ExposedCompressor();
-    host = IPtr<HostApplication>(new HostApplication());
-    handler = IPtr<RecordingComponentHandler>(new RecordingComponentHandler());
-    ASSERT_EQ(plug->initialize(static_cast<IHostApplication*>(host.get())), kResultOk);
-    ASSERT_EQ(plug->setComponentHandler(handler.get()), kResultOk);
-    ProcessSetup setup{};
-    setup.processMode = kRealtime;
-    setup.symbolicSampleSize = kSample64;
-    setup.maxSamplesPerBlock = kMaxFrames;
-    setup.sampleRate = kRate;
-    ASSERT_EQ(plug->setupProcessing(setup), kResultOk);
-    ASSERT_EQ(plug->setActive(true), kResultOk);
-    ASSERT_EQ(plug->setProcessing(true), kResultOk);
-  }
-
-  void TearDown() override
-  {
-    plug->setProcessing(false);
-    plug->setActive(false);
-    plug->setComponentHandler(nullptr);
-    plug->terminate();
-    EXPECT_EQ(plug->release(), 0u);
-  }
+  void SetUp() override { StartCompressor(kRate, kMaxFrames); }
 
   // The object's edit-controller face (getState and setState exist on the component too).
   IEditController* Controller() { return static_cast<IEditController*>(plug); }
@@ -290,9 +266,6 @@ protected:
     }
     EXPECT_LE(worst, 1e-9) << "largest relative difference between the plug-in and the library chain";
   }
-  ExposedCompressor* plug = nullptr;
-  IPtr<HostApplication> host;
-  IPtr<RecordingComponentHandler> handler;
 };
 
 // A host that activates on one thread while it sets processing up on
