@@ -212,3 +212,87 @@ TEST_F(IPlugVST3EditTest, StateRestoreRefreshesTheEditorControls)
   ASSERT_EQ(graphics->pushed.size(), 2u);
   EXPECT_DOUBLE_EQ(graphics->pushed[0].second, 0.5);
 }
+
+// What a host does in an ordinary session, through every interface of the
+// plug-in, with valid arguments only: no guard may fail.
+TEST_F(IPlugVST3EditTest, AWellBehavedSessionCausesNoGuardFailure)
+{
+  IPtr<RecordingComponentHandler> handler(new RecordingComponentHandler(true));
+  ASSERT_EQ(controller()->setComponentHandler(handler.get()), kResultOk);
+
+  IComponent* component = static_cast<IComponent*>(plug);
+  IAudioProcessor* processor = static_cast<IAudioProcessor*>(plug);
+  IUnitInfo* units = static_cast<IUnitInfo*>(plug);
+  for (const char* iid : {IComponent::iid, IAudioProcessor::iid, IEditController::iid, IUnitInfo::iid})
+  {
+    void* obj = nullptr;
+    ASSERT_EQ(component->queryInterface(iid, &obj), kResultOk);
+    static_cast<FUnknown*>(obj)->release();
+  }
+
+  BusInfo bus{};
+  SpeakerArrangement arrangement = 0;
+  ASSERT_EQ(component->getBusInfo(kAudio, kInput, 0, bus), kResultOk);
+  ASSERT_EQ(component->getBusInfo(kAudio, kOutput, 0, bus), kResultOk);
+  ASSERT_EQ(processor->getBusArrangement(kInput, 0, arrangement), kResultTrue);
+  ASSERT_EQ(processor->setBusArrangements(&arrangement, 1, &arrangement, 1), kResultTrue);
+  ProcessSetup setup{kRealtime, kSample32, 256, 48000.0};
+  ASSERT_EQ(processor->setupProcessing(setup), kResultOk);
+  ASSERT_EQ(component->setActive(true), kResultOk);
+  ASSERT_EQ(processor->setProcessing(true), kResultOk);
+
+  // Every parameter the list shows, with its texts and conversions.
+  for (int32 i = 0; i < controller()->getParameterCount(); ++i)
+  {
+    ParameterInfo info{};
+    ASSERT_EQ(controller()->getParameterInfo(i, info), kResultOk);
+    String128 text{};
+    controller()->getParamStringByValue(info.id, info.defaultNormalizedValue, text);
+    ParamValue normalized = 0.0;
+    controller()->getParamValueByString(info.id, text, normalized);
+    controller()->normalizedParamToPlain(info.id, 0.5);
+    controller()->setParamNormalized(info.id, controller()->getParamNormalized(info.id));
+  }
+
+  UnitInfo unit{};
+  ProgramListInfo list{};
+  String128 name{};
+  UnitID unitId = 0;
+  ASSERT_EQ(units->getUnitInfo(0, unit), kResultOk);
+  ASSERT_EQ(units->getProgramListInfo(0, list), kResultOk);
+  ASSERT_EQ(units->getProgramName(list.id, 0, name), kResultOk);
+  ASSERT_EQ(units->getUnitByBus(kAudio, kInput, 0, 0, unitId), kResultOk);
+
+  IPtr<ParameterChanges> changes(new ParameterChanges());
+  changes->AddPoint(0, 0, 0.25);
+  changes->AddPoint(IPlugVST3::kBypassParamId, 0, 0.0);
+  std::vector<float> in(64, 0.5f), out(64, 0.0f);
+  float* inputs[] = {in.data()};
+  float* outputs[] = {out.data()};
+  AudioBusBuffers inBus{};
+  inBus.numChannels = 1;
+  inBus.channelBuffers32 = inputs;
+  AudioBusBuffers outBus{};
+  outBus.numChannels = 1;
+  outBus.channelBuffers32 = outputs;
+  ProcessData data{};
+  data.symbolicSampleSize = kSample32;
+  data.numSamples = 64;
+  data.numInputs = 1;
+  data.inputs = &inBus;
+  data.numOutputs = 1;
+  data.outputs = &outBus;
+  data.inputParameterChanges = changes.get();
+  ASSERT_EQ(processor->process(data), kResultOk);
+
+  IPtr<Vst3TestHost::MemoryStream> stream(new Vst3TestHost::MemoryStream());
+  ASSERT_EQ(controller()->getState(stream.get()), kResultOk);
+  stream->Rewind();
+  ASSERT_EQ(controller()->setState(stream.get()), kResultOk);
+  EXPECT_EQ(controller()->createView(ViewType::kEditor), nullptr) << "the plug-in has no editor";
+
+  ASSERT_EQ(processor->setProcessing(false), kResultOk);
+  ASSERT_EQ(component->setActive(false), kResultOk);
+  ASSERT_EQ(controller()->setComponentHandler(nullptr), kResultOk);
+  EXPECT_TRUE(gGuardFailures.empty()) << gGuardFailures.front();
+}
