@@ -11,15 +11,6 @@ namespace Vst
 {
 namespace
 {
-SingleComponentEffect::AudioBus makeBus(SpeakerArrangement arrangement, BusType busType, uint32 flags)
-{
-  SingleComponentEffect::AudioBus bus{};
-  bus.arrangement = arrangement;
-  bus.busType = busType;
-  bus.flags = flags;
-  bus.active = (flags & BusInfo::kDefaultActive) != 0;
-  return bus;
-}
 // Bounded and always terminated, like every name handed to a host.
 void copyName(String128 dst, const TChar* name)
 {
@@ -28,6 +19,25 @@ void copyName(String128 dst, const TChar* name)
   if (units)
     std::memcpy(dst, name, units * sizeof(TChar));
   dst[units] = 0;
+}
+void copyName(String128 dst, const char* name)
+{
+  strncpy16(dst, name);
+}
+
+// Appends a bus named `name` (UTF-16 or UTF-8) to `list`; answers its index.
+template <typename Char>
+int32 addBus(std::vector<SingleComponentEffect::AudioBus>& list, const Char* name, SpeakerArrangement arrangement,
+             BusType busType, uint32 flags)
+{
+  SingleComponentEffect::AudioBus bus{};
+  copyName(bus.name, name);
+  bus.arrangement = arrangement;
+  bus.busType = busType;
+  bus.flags = flags;
+  bus.active = (flags & BusInfo::kDefaultActive) != 0;
+  list.push_back(bus);
+  return static_cast<int32>(list.size() - 1);
 }
 } // namespace
 
@@ -256,37 +266,25 @@ IPlugView* PLUGIN_API SingleComponentEffect::createView(FIDString /*name*/)
 int32 SingleComponentEffect::addAudioInput(const TChar* name, SpeakerArrangement arrangement, BusType busType,
                                            uint32 flags)
 {
-  AudioBus bus = makeBus(arrangement, busType, flags);
-  copyName(bus.name, name);
-  mAudioInputs.push_back(bus);
-  return static_cast<int32>(mAudioInputs.size() - 1);
+  return addBus(mAudioInputs, name, arrangement, busType, flags);
 }
 
 int32 SingleComponentEffect::addAudioInput(const char* name, SpeakerArrangement arrangement, BusType busType,
                                            uint32 flags)
 {
-  AudioBus bus = makeBus(arrangement, busType, flags);
-  strncpy16(bus.name, name);
-  mAudioInputs.push_back(bus);
-  return static_cast<int32>(mAudioInputs.size() - 1);
+  return addBus(mAudioInputs, name, arrangement, busType, flags);
 }
 
 int32 SingleComponentEffect::addAudioOutput(const TChar* name, SpeakerArrangement arrangement, BusType busType,
                                             uint32 flags)
 {
-  AudioBus bus = makeBus(arrangement, busType, flags);
-  copyName(bus.name, name);
-  mAudioOutputs.push_back(bus);
-  return static_cast<int32>(mAudioOutputs.size() - 1);
+  return addBus(mAudioOutputs, name, arrangement, busType, flags);
 }
 
 int32 SingleComponentEffect::addAudioOutput(const char* name, SpeakerArrangement arrangement, BusType busType,
                                             uint32 flags)
 {
-  AudioBus bus = makeBus(arrangement, busType, flags);
-  strncpy16(bus.name, name);
-  mAudioOutputs.push_back(bus);
-  return static_cast<int32>(mAudioOutputs.size() - 1);
+  return addBus(mAudioOutputs, name, arrangement, busType, flags);
 }
 
 void SingleComponentEffect::removeAudioBusses()
