@@ -240,8 +240,9 @@ private:
       poll(fds, 2, int(std::max<long long>(0, wait.count())));
       if (mStop.load())
         break;
+      // The run loop's guarded handlers, so nothing escapes the thread.
       if (fds[0].revents & POLLIN)
-        mGraphics->ProcessEvents();
+        onFDIsSet(fd);
       if (std::chrono::steady_clock::now() >= next)
       {
         onTimer();
