@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include "dsp/dynamics/GainCompressorFilter.h"
+#include "tests/dynamics/GainTableReference.h"
 #include "tests/support/LibraryChain.h"
 
 // Each benchmark here times two things in alternating batches within one loop, so that both
@@ -133,25 +134,6 @@ namespace
     state.counters["ratio"] = chain_ns / floor_ns;
   }
 
-  /// The straightforward rebuild: log10, sqrt and pow for each of the 65,535 entries.
-  void straightforward_table(std::vector<double>& table, double slope, double softness)
-  {
-    table.clear();
-    table.push_back(1.0);
-    double c = 1.0;
-    for(int i = 1; i < 65536; ++i)
-    {
-      const double x = c * 0.0009765625;
-      const double l = std::log10(x) * 10.0;
-      double k = std::sqrt(l * l + softness) + l;
-      k = k / -20.0;
-      double e = (slope + (-1.0)) * k;
-      e = e / slope;
-      table.push_back(std::pow(10.0, e));
-      c = c + 1.0;
-    }
-  }
-
   // One gain-table rebuild as an automated "Slope" runs it, beside the straightforward rebuild.
   void table_rebuild(benchmark::State& state)
   {
@@ -168,7 +150,7 @@ namespace
       gain.set_slope(slope);
       benchmark::ClobberMemory();
       const Clock::time_point middle = Clock::now();
-      straightforward_table(table, slope, 0.01);
+      VeskTest::fill_reference_gain_table(table, slope, 0.01);
       benchmark::DoNotOptimize(table.data());
       benchmark::ClobberMemory();
       const Clock::time_point end = Clock::now();

@@ -11,10 +11,10 @@
 namespace VeskTest
 {
   /// The gain table computed the straightforward way, one entry after the other with log10, sqrt
-  /// and pow in the order the curve is defined.
-  inline std::vector<double> reference_gain_table(double slope, double softness)
+  /// and pow in the order the curve is defined, into `table` (which keeps its storage).
+  inline void fill_reference_gain_table(std::vector<double>& table, double slope, double softness)
   {
-    std::vector<double> table;
+    table.clear();
     table.push_back(1.0);
     double c = 1.0;
     for(int i = 1; i < 65536; ++i)
@@ -28,6 +28,12 @@ namespace VeskTest
       table.push_back(std::pow(10.0, e));
       c = c + 1.0;
     }
+  }
+
+  inline std::vector<double> reference_gain_table(double slope, double softness)
+  {
+    std::vector<double> table;
+    fill_reference_gain_table(table, slope, softness);
     return table;
   }
 
