@@ -26,6 +26,12 @@ void AudioBridge::Allocate(int nIn, int nOut, int capacity)
   swap(fresh);
 }
 
+bool AudioBridge::Fits(int nIn, int nOut, int capacity) const
+{
+  return mCapacity == std::max(capacity, 0) && mInScratch.size() == static_cast<size_t>(std::max(nIn, 0)) &&
+         mOutScratch.size() == static_cast<size_t>(std::max(nOut, 0));
+}
+
 int AudioBridge::Capacity() const
 {
   return mCapacity;

@@ -29,6 +29,10 @@ public:
   // Sizes the buffers for `nIn` and `nOut` channels of `capacity` frames.
   void Allocate(int nIn, int nOut, int capacity);
 
+  // Whether the buffers are those Allocate(nIn, nOut, capacity) gives, so
+  // they can serve as they are.
+  bool Fits(int nIn, int nOut, int capacity) const;
+
   // Frames one block may hold; 0 before Allocate.
   int Capacity() const;
 

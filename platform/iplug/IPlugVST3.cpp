@@ -173,3 +173,8 @@ void IPlugVST3::AllocateBuffers(int maxFrames, AudioBridge* bridge) const
 {
   bridge->Allocate(NInChannels(), NOutChannels(), BufferFrames(maxFrames));
 }
+
+bool IPlugVST3::BuffersFit(int maxFrames, const AudioBridge& bridge) const
+{
+  return bridge.Fits(NInChannels(), NOutChannels(), BufferFrames(maxFrames));
+}

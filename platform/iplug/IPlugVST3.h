@@ -76,7 +76,8 @@ public:
   Steinberg::tresult canProcessSampleSize(Steinberg::int32 symbolicSampleSize) override;
   Steinberg::uint32 getLatencySamples() override;
   // Stores rate and block size, clears the bypass flag, resizes the audio
-  // buffers and calls ResetFilterChain, under InstanceLock. A rate that is
+  // buffers (kept when they already have the size) and calls
+  // ResetFilterChain, under InstanceLock. A rate that is
   // not finite, below kMinSampleRate or beyond the 32-bit integer range, or
   // an unknown sample size, is refused with kInvalidArgument and changes
   // nothing. [main thread]
@@ -188,6 +189,8 @@ private:
   // Buffers for BufferFrames(maxFrames), all declared channels. [main
   // thread; allocates]
   void AllocateBuffers(int maxFrames, AudioBridge* bridge) const;
+  // Whether `bridge` holds what AllocateBuffers(maxFrames) would give.
+  bool BuffersFit(int maxFrames, const AudioBridge& bridge) const;
 
   // Records a gesture fault of parameter `idx`.
   void GestureFault(const char* what, int idx) const;

@@ -52,19 +52,31 @@ tresult IPlugVST3::setupProcessing(ProcessSetup& setup)
     VST3_GUARD(setup.sampleRate < 2147483648.0, kInvalidArgument);
     VST3_GUARD(setup.symbolicSampleSize == kSample32 || setup.symbolicSampleSize == kSample64, kInvalidArgument);
 
-    AudioBridge bridge;
-    AllocateBuffers(setup.maxSamplesPerBlock, &bridge);
-
-    WDL_MutexLock lock(&InstanceLock);
-    const tresult stored = SingleComponentEffect::setupProcessing(setup);
-    if (stored != kResultOk)
-      return stored;
-    mBridge.swap(bridge);
-    SetSampleRate(setup.sampleRate);
-    SetBlockSize(setup.maxSamplesPerBlock);
-    SetBypassed(false);
-    ResetFilterChain();
-    return kResultOk;
+    // Buffers of the size this set-up needs are kept; others are allocated
+    // (and the old ones freed) outside the lock, only the swap is inside.
+    // setActive may swap in larger buffers meanwhile: then allocate again.
+    AudioBridge fresh;
+    for (;;)
+    {
+      {
+        WDL_MutexLock lock(&InstanceLock);
+        const bool keep = BuffersFit(setup.maxSamplesPerBlock, mBridge);
+        if (keep || BuffersFit(setup.maxSamplesPerBlock, fresh))
+        {
+          const tresult stored = SingleComponentEffect::setupProcessing(setup);
+          if (stored != kResultOk)
+            return stored;
+          if (!keep)
+            mBridge.swap(fresh);
+          SetSampleRate(setup.sampleRate);
+          SetBlockSize(setup.maxSamplesPerBlock);
+          SetBypassed(false);
+          ResetFilterChain();
+          return kResultOk;
+        }
+      }
+      AllocateBuffers(setup.maxSamplesPerBlock, &fresh);
+    }
   });
 }
 

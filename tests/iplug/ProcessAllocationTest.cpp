@@ -117,4 +117,45 @@ TEST_P(ProcessAllocationTest, NoAllocationPerBlock)
   EXPECT_EQ(static_cast<IComponent*>(plug)->release(), 0u);
 }
 
+// A host that sets up again with the block size it announced before (as on
+// every activation) finds the buffers it has: only a new size allocates.
+TEST_P(ProcessAllocationTest, SetupWithTheBlockSizeOfTheBuffersAllocatesNothing)
+{
+  auto* plug = new GainPlug();
+  ASSERT_EQ(plug->initialize(nullptr), kResultOk);
+  ProcessSetup setup{kRealtime, GetParam(), 256, 48000.0};
+  ASSERT_EQ(plug->setupProcessing(setup), kResultOk);
+  const auto allocationsIn = [&](ProcessSetup again) {
+    gAllocations = 0;
+    tCounting = true;
+    EXPECT_EQ(plug->setupProcessing(again), kResultOk);
+    tCounting = false;
+    return gAllocations.load();
+  };
+  EXPECT_EQ(allocationsIn(ProcessSetup{kRealtime, GetParam(), 256, 44100.0}), 0);
+  EXPECT_GT(allocationsIn(ProcessSetup{kRealtime, GetParam(), 1000, 44100.0}), 0);
+  EXPECT_EQ(allocationsIn(ProcessSetup{kOffline, GetParam(), 1000, 96000.0}), 0);
+  // Block sizes below the least the buffers hold share their buffers.
+  EXPECT_GT(allocationsIn(ProcessSetup{kRealtime, GetParam(), 1, 44100.0}), 0);
+  EXPECT_EQ(allocationsIn(ProcessSetup{kRealtime, GetParam(), IPlugVST3::kMinBufferFrames, 44100.0}), 0);
+
+  // The kept buffers serve as new ones would: a loud block, then one with
+  // no input channel, which reads silence.
+  ASSERT_EQ(plug->setActive(true), kResultOk);
+  for (const bool withInput : {true, false})
+  {
+    Vst3TestHost::ProcessBuffers buffers(GetParam(), 1, 1, IPlugVST3::kMinBufferFrames);
+    buffers.FillInputs([](int, int i) { return 0.5 + i; });
+    buffers.FillOutputs(7.0);
+    if (!withInput)
+      buffers.Data().inputs[0].numChannels = 0;
+    ASSERT_EQ(plug->process(buffers.Data()), kResultOk);
+    for (int i = 0; i < IPlugVST3::kMinBufferFrames; ++i)
+      ASSERT_EQ(buffers.Output(0, i), withInput ? 0.5 + i : 0.0) << i;
+  }
+
+  plug->terminate();
+  EXPECT_EQ(static_cast<IComponent*>(plug)->release(), 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(SampleSizes, ProcessAllocationTest, ::testing::Values(kSample32, kSample64));
