@@ -22,7 +22,6 @@ void AudioBridge::Allocate(int nIn, int nOut, int capacity)
   fresh.mInPtrs.assign(fresh.mInScratch.size(), nullptr);
   fresh.mOutPtrs.assign(fresh.mOutScratch.size(), nullptr);
   fresh.mOut32.assign(fresh.mOutScratch.size(), nullptr);
-  fresh.mSilence.assign(frames, 0.0);
   swap(fresh);
 }
 
@@ -165,12 +164,16 @@ double** AudioBridge::Outputs()
 
 void AudioBridge::Bypass(int n)
 {
+  if (n <= 0)
+    return;
   const size_t bytes = static_cast<size_t>(n) * sizeof(double);
   for (size_t c = 0; c < mOutPtrs.size(); ++c)
   {
-    const double* in = c < mInPtrs.size() ? mInPtrs[c] : mSilence.data();
-    if (in != mOutPtrs[c] && bytes > 0)
-      std::memmove(mOutPtrs[c], in, bytes);
+    // All-zero bytes are +0.0.
+    if (c >= mInPtrs.size())
+      std::memset(mOutPtrs[c], 0, bytes);
+    else if (mInPtrs[c] != mOutPtrs[c])
+      std::memmove(mOutPtrs[c], mInPtrs[c], bytes);
   }
 }
 
@@ -193,6 +196,5 @@ void AudioBridge::swap(AudioBridge& other) noexcept
   mOutScratch.swap(other.mOutScratch);
   mInPtrs.swap(other.mInPtrs);
   mOutPtrs.swap(other.mOutPtrs);
-  mSilence.swap(other.mSilence);
   mOut32.swap(other.mOut32);
 }

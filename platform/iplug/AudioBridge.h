@@ -72,7 +72,6 @@ private:
   std::vector<std::vector<double>> mOutScratch;
   std::vector<double*> mInPtrs;
   std::vector<double*> mOutPtrs;
-  std::vector<double> mSilence;
 
   // Where Finish writes the converted outputs: one float pointer per
   // plug-in output channel, null where the host has none.
