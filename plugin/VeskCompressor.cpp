@@ -196,10 +196,14 @@ void VeskCompressor::UpdateGainTable()
     // values is the table a rebuild would give.
     if (PreparationLock.IsHeldByCaller() && slope == mStagedSlope && softness == mStagedSoftness)
     {
+      const double previousSlope = gain.get_slope();
+      const double previousSoftness = gain.get_softness();
       gain.swap_gain_table(mStagedTable, slope, softness);
-      // mStagedTable now holds the previous table.
-      mStagedSlope = std::numeric_limits<double>::quiet_NaN();
-      mStagedSoftness = std::numeric_limits<double>::quiet_NaN();
+      // mStagedTable now holds the previous table, built for the previous
+      // values: a change back to them (an undo, an A/B comparison) takes it
+      // again without a rebuild.
+      mStagedSlope = previousSlope;
+      mStagedSoftness = previousSoftness;
     }
     else
     {

@@ -78,7 +78,8 @@ private:
   // without the instance lock; written under it.
   std::atomic<double> mAppliedSlope;
   std::atomic<double> mAppliedSoftness;
-  // A table built for mStagedSlope and mStagedSoftness (NaN: none).
+  // A table built for mStagedSlope and mStagedSoftness (NaN: none): the
+  // one prepared for a change, or after its hand-over the one it replaced.
   // [PreparationLock]
   std::vector<double> mStagedTable;
   double mStagedSlope;

@@ -120,23 +120,35 @@ TEST_F(GainTableHandOver, ARestoreBuildsOneTableAtMostAndNoneWhenSlopeAndSoftnes
   const double base[CompressorModel::kParameterCount] = {10.0, 10.0, 0.0, 2.0, -2.0, 0.0};
   for (const Case& c : cases)
   {
+    // Back to the base state: the table the last restore replaced, which
+    // is kept, so no build either.
+    long long before = plug->GainTableBuilds();
     RestoreBoth(base);
+    EXPECT_EQ(plug->GainTableBuilds() - before, 0) << "back to the base state before " << c.name;
     ProcessAndCompare(std::string("the base state before ") + c.name);
     // Everything else changes, so the restore is not empty.
     const double values[CompressorModel::kParameterCount] = {3.0, 40.0, -25.0, c.slope, c.softness, 6.0};
-    const long long before = plug->GainTableBuilds();
+    before = plug->GainTableBuilds();
     RestoreBoth(values);
     EXPECT_EQ(plug->GainTableBuilds() - before, c.builds) << c.name;
     ProcessAndCompare(c.name);
   }
 
-  // A preset restored on the main thread: back to slope 2 and softness -2.
-  const long long before = plug->GainTableBuilds();
+  // A preset restored on the main thread: back to slope 2 and softness -2,
+  // the table before the last restore.
+  long long before = plug->GainTableBuilds();
   plug->RestorePresetAt(0);
   for (int i = 0; i < CompressorModel::kParameterCount; ++i)
     reference.SetValue(i, CompressorModel::kParameters[i].defaultValue);
-  EXPECT_EQ(plug->GainTableBuilds() - before, 1);
+  EXPECT_EQ(plug->GainTableBuilds() - before, 0);
   ProcessAndCompare("the preset");
+
+  // Neither the current table nor the one before it: a build.
+  const double other[CompressorModel::kParameterCount] = {3.0, 40.0, -25.0, 9.0, -1.5, 6.0};
+  before = plug->GainTableBuilds();
+  RestoreBoth(other);
+  EXPECT_EQ(plug->GainTableBuilds() - before, 1);
+  ProcessAndCompare("a third slope and softness");
 }
 
 TEST_F(GainTableHandOver, EveryWayATableArrivesGivesTheLibraryChainsAudio)
