@@ -58,7 +58,7 @@ void Process(PluginInstance& plug, ParameterChanges* changes, int frames)
 // whatever it held; then the usual set-up.
 void RewindProcessing(PluginInstance& plug)
 {
-  Expect(plug.Setup(2.0, 1, kSample64), "rewind: set-up at 2 Hz failed");
+  Expect(plug.Setup(2.0, kBlock, kSample64), "rewind: set-up at 2 Hz failed");
   Process(plug, nullptr, 1);
   Expect(plug.Setup(kRate, kBlock, kSample64), "rewind: set-up failed");
 }

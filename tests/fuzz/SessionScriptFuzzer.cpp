@@ -84,16 +84,18 @@ private:
 
   static int32 BlockSize(FuzzInput& input)
   {
-    // Mostly short: a long block costs its allocation at every set-up and
-    // finds nothing a short one does not; the long edges stay, more rarely.
+    // Mostly short: a long block costs its allocation at every set-up (and
+    // again at the rewind) and finds nothing a short one does not, since no
+    // block here is longer than the test buffers; the long edges and raw
+    // values (mostly long or negative) stay, rarely.
     static const int32 kShort[] = {512, 64, 1, 2048, 256, 0, -1, std::numeric_limits<int32>::min()};
     static const int32 kLong[] = {4096, 8192, 65536, 65537, 1 << 30, std::numeric_limits<int32>::max()};
     const uint8_t kind = input.U8();
-    if (kind < 112)
+    if (kind < 120)
       return kShort[kind % (sizeof kShort / sizeof kShort[0])];
-    if (kind < 128)
-      return kLong[(kind - 112) % (sizeof kLong / sizeof kLong[0])];
-    if (kind < 248)
+    if (kind < 124)
+      return kLong[input.Below(sizeof kLong / sizeof kLong[0])];
+    if (kind < 252)
       return static_cast<int32>(input.U16() % 2049);
     return input.I32();
   }
@@ -266,7 +268,7 @@ private:
     const int filled = frames > 0 ? frames : 0;
     mLevel = 0.0;
     FillInput(buffers, input, filled);
-    buffers.FillOutputs(0.0);
+    buffers.FillOutputs(0.0, filled);
 
     KeptInstance::Touched(KeptInstance::kProcessing | KeptInstance::kProcessorParameters);
     const tresult result = mPlug->Processor()->process(data);

@@ -1,5 +1,7 @@
 #include "tests/host/ProcessBuffers.h"
 
+#include <algorithm>
+
 namespace Vst3TestHost
 {
 ProcessBuffers::ProcessBuffers(int32 symbolicSampleSize, int nInputs, int nOutputs, int maxSamples)
@@ -105,9 +107,19 @@ double ProcessBuffers::Output(int channel, int i) const
 
 void ProcessBuffers::FillOutputs(double value)
 {
-  for (int c = 0; c < static_cast<int>(mOutputs.size()); ++c)
-    for (int i = 0; i < mMaxSamples; ++i)
-      Set(mOutputs, c, i, value);
+  FillOutputs(value, mMaxSamples);
+}
+
+void ProcessBuffers::FillOutputs(double value, int frames)
+{
+  const size_t n = static_cast<size_t>(std::clamp(frames, 0, mMaxSamples));
+  for (Channel& c : mOutputs)
+  {
+    if (mIs64)
+      std::fill_n(c.d.begin() + kGuard, n, value);
+    else
+      std::fill_n(c.f.begin() + kGuard, n, static_cast<float>(value));
+  }
 }
 
 bool ProcessBuffers::GuardsIntact() const

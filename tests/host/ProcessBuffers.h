@@ -45,6 +45,9 @@ public:
   double Output(int channel, int i) const;
   // Fills every output channel (the whole length) with `value`.
   void FillOutputs(double value);
+  // Fills the first `frames` samples (at most the length) of every output
+  // channel with `value`.
+  void FillOutputs(double value, int frames);
 
   // Whether every guard sample around every channel is untouched.
   bool GuardsIntact() const;
