@@ -109,12 +109,13 @@ private:
     const uint8_t size = input.U8();
     setup.symbolicSampleSize = size < 120 ? kSample32 : size < 240 ? kSample64 : input.I32();
 
-    const std::vector<uint8_t> before = FuzzHost::SaveState(mPlug->Controller());
+    // The filters take the rate as a 32-bit integer of at least 2.
+    const bool usable = std::isfinite(setup.sampleRate) && setup.sampleRate >= 2.0 && setup.sampleRate < 2147483648.0;
+    // Only a set-up that must be refused is compared with the state before it.
+    const std::vector<uint8_t> before = usable ? std::vector<uint8_t>() : FuzzHost::SaveState(mPlug->Controller());
     KeptInstance::Touched(KeptInstance::kProcessing);
     const tresult result = mPlug->Processor()->setupProcessing(setup);
     CheckResult(result, "setupProcessing");
-    // The filters take the rate as a 32-bit integer of at least 2.
-    const bool usable = std::isfinite(setup.sampleRate) && setup.sampleRate >= 2.0 && setup.sampleRate < 2147483648.0;
     if (!usable)
     {
       Check(result == kInvalidArgument, "an unusable sample rate was not refused with kInvalidArgument");
