@@ -210,6 +210,47 @@ TEST_F(LongRun, AnHourOfAutomatedAudioEqualsTheLibraryChainAndNeverAllocates)
   RecordProperty("changes", std::to_string(changes));
 }
 
+// A host that announces blocks shorter than the plug-in's smallest buffers
+// still gets those buffers' length in one piece, so the filters must have
+// room for it too: no block up to that length allocates.
+TEST_F(LongRun, BlocksUpToTheSmallestBufferAllocateNothingAfterATinyAnnouncedMaximum)
+{
+  ASSERT_EQ(plug->Component()->setActive(false), kResultOk);
+  ASSERT_EQ(plug->Setup(kRate, 1, kSample64), kResultOk);
+  ASSERT_EQ(plug->Component()->setActive(true), kResultOk);
+
+  constexpr int kSmallestBuffer = 64;
+  std::vector<double> in(kSmallestBuffer, 0.25), out(kSmallestBuffer);
+  double* inChannels[1] = {in.data()};
+  double* outChannels[1] = {out.data()};
+  AudioBusBuffers inBus{};
+  inBus.numChannels = 1;
+  inBus.channelBuffers64 = inChannels;
+  AudioBusBuffers outBus{};
+  outBus.numChannels = 1;
+  outBus.channelBuffers64 = outChannels;
+  ProcessData data{};
+  data.processMode = kRealtime;
+  data.symbolicSampleSize = kSample64;
+  data.numInputs = 1;
+  data.numOutputs = 1;
+  data.inputs = &inBus;
+  data.outputs = &outBus;
+
+  data.numSamples = 1;
+  ASSERT_EQ(plug->Processor()->process(data), kResultOk);
+  for (int frames : {1, 2, 63, kSmallestBuffer})
+  {
+    data.numSamples = frames;
+    const long long before = CountingAllocator::Count();
+    CountingAllocator::SetCounting(true);
+    const tresult result = plug->Processor()->process(data);
+    CountingAllocator::SetCounting(false);
+    ASSERT_EQ(result, kResultOk) << frames;
+    EXPECT_EQ(CountingAllocator::Count(), before) << "a block of " << frames << " frames allocated";
+  }
+}
+
 // The counter sees what the bundle allocates: a set-up with a larger block
 // size grows the filters' buffers inside the bundle.
 TEST_F(LongRun, TheCounterSeesTheBundlesAllocations)
