@@ -178,10 +178,10 @@ void LockWaitInProcess(benchmark::State& state)
 }
 
 BENCHMARK(LockWaitInProcess)
-  ->ArgName("driver(0 none,1 setState,2 editor drag)")
-  ->DenseRange(kNothing, kEditorDrag)
-  ->MinTime(2.0)
-  ->UseRealTime();
+    ->ArgName("driver(0 none,1 setState,2 editor drag)")
+    ->DenseRange(kNothing, kEditorDrag)
+    ->MinTime(2.0)
+    ->UseRealTime();
 
 // range(0): whether each block carries a "Slope" point (alternating between
 // two values, so the table changes every block).

@@ -28,12 +28,8 @@ struct Row
 
 // In index order; the index is also the host's parameter identifier.
 inline constexpr Row kRows[kCount] = {
-  {"Attack", "ms", 10., 1., 100., 0.1},
-  {"Release", "ms", 10., 1., 100., 0.1},
-  {"Threshold", "dB", 0., -40., 0., 0.1},
-  {"Slope", "-", 2., 1., 100., 1.},
-  {"Softness", "-", -2., -4., 0., 0.1},
-  {"Makeup Gain", "-", 0., 0., 40., 0.1},
+    {"Attack", "ms", 10., 1., 100., 0.1}, {"Release", "ms", 10., 1., 100., 0.1}, {"Threshold", "dB", 0., -40., 0., 0.1},
+    {"Slope", "-", 2., 1., 100., 1.},     {"Softness", "-", -2., -4., 0., 0.1},  {"Makeup Gain", "-", 0., 0., 40., 0.1},
 };
 
 // Every parameter maps value = min + n^shape * (max - min).

@@ -26,17 +26,17 @@ inline constexpr int kMakerId = 0x5A6F766E;  // 'Zovn'
 
 // What the factory reports; the class ID ends with the two IDs above.
 inline constexpr Steinberg::FactoryIdentity kFactory = {
-  kMakerName,
-  "https://www.pellamor.com",
-  "info@pellamor.com",
-  {0xF2AEE70Du, 0x00DE4F4Eu, static_cast<std::uint32_t>(kMakerId), static_cast<std::uint32_t>(kUniqueId)},
-  "Audio Module Class",
-  kEffectName,
-  "Fx|Dynamics",
-  nullptr, // the class's vendor stays empty: hosts take the factory's
-  "1.0.1",
-  "VST 3.6.0",
-  CreateProcessorInstance,
+    kMakerName,
+    "https://www.pellamor.com",
+    "info@pellamor.com",
+    {0xF2AEE70Du, 0x00DE4F4Eu, static_cast<std::uint32_t>(kMakerId), static_cast<std::uint32_t>(kUniqueId)},
+    "Audio Module Class",
+    kEffectName,
+    "Fx|Dynamics",
+    nullptr, // the class's vendor stays empty: hosts take the factory's
+    "1.0.1",
+    "VST 3.6.0",
+    CreateProcessorInstance,
 };
 } // namespace ModuleIdentity
 

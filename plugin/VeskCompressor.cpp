@@ -18,8 +18,8 @@ constexpr int kNumPresets = 1;
 VeskCompressor::VeskCompressor()
   : IPlugVST3(CompressorParameters::kCount, "1-1", kNumPresets, ModuleIdentity::kEffectName, "",
               ModuleIdentity::kMakerName, ModuleIdentity::kVendorVersion, ModuleIdentity::kUniqueId,
-              ModuleIdentity::kMakerId, 0 /* latency */, false /* MIDI */, false /* chunks */,
-              false /* instrument */, 0 /* side-chain channels */)
+              ModuleIdentity::kMakerId, 0 /* latency */, false /* MIDI */, false /* chunks */, false /* instrument */,
+              0 /* side-chain channels */)
   , inFilter(nullptr, 1, 0, false)
   , powerFilter(1)
   , attackReleaseFilter(1)
@@ -71,9 +71,9 @@ void VeskCompressor::ResetFilterChain()
   const double fs = GetSampleRate();
   const int rate = static_cast<int>(fs);
 
-  Vesk::TypedBaseFilter<double>* const filters[] = {&inFilter,        &powerFilter,  &attackReleaseFilter,
-                                                    &gainCompressorFilter, &applyGainFilter, &volumeFilter,
-                                                    &outFilter};
+  Vesk::TypedBaseFilter<double>* const filters[] = {
+      &inFilter,     &powerFilter, &attackReleaseFilter, &gainCompressorFilter, &applyGainFilter,
+      &volumeFilter, &outFilter};
   for (Vesk::TypedBaseFilter<double>* filter : filters)
   {
     filter->set_input_sampling_rate(rate);

@@ -66,7 +66,10 @@ struct Point
   double x, y;
 };
 
-double Length(double x, double y) { return std::sqrt(x * x + y * y); }
+double Length(double x, double y)
+{
+  return std::sqrt(x * x + y * y);
+}
 
 double SegmentDistance(Point p, Point a, Point b)
 {
@@ -81,7 +84,12 @@ double SegmentDistance(Point p, Point a, Point b)
 class Canvas
 {
 public:
-  Canvas(int width, int height) : mWidth(width), mHeight(height), mPixels(size_t(width) * height * 4, 0.0) {}
+  Canvas(int width, int height)
+    : mWidth(width)
+    , mHeight(height)
+    , mPixels(size_t(width) * height * 4, 0.0)
+  {
+  }
 
   int Width() const { return mWidth; }
   int Height() const { return mHeight; }
@@ -247,8 +255,8 @@ double TextWidthUnits(const char* text)
 }
 
 // Draws `text` centred on `centreX` with its baseline at `baseline`.
-void DrawText(Canvas& canvas, const char* text, double centreX, double baseline, double scale,
-              double strokeWidth, const Color& color)
+void DrawText(Canvas& canvas, const char* text, double centreX, double baseline, double scale, double strokeWidth,
+              const Color& color)
 {
   std::vector<std::pair<Point, Point>> segments;
   double x = centreX - TextWidthUnits(text) * scale / 2.0;
@@ -263,14 +271,15 @@ void DrawText(Canvas& canvas, const char* text, double centreX, double baseline,
   const double half = strokeWidth / 2.0;
   const int left = int(std::floor(centreX - TextWidthUnits(text) * scale / 2.0 - 2));
   const int right = int(std::ceil(x + 2));
-  canvas.Paint(left, int(baseline - 8.5 * scale), right, int(baseline + 3.5 * scale),
-               [&](Point p) {
-                 double d = 1e9;
-                 for (const auto& seg : segments)
-                   d = std::min(d, SegmentDistance(p, seg.first, seg.second));
-                 return d - half;
-               },
-               [&](Point) { return color; });
+  canvas.Paint(
+      left, int(baseline - 8.5 * scale), right, int(baseline + 3.5 * scale),
+      [&](Point p) {
+        double d = 1e9;
+        for (const auto& seg : segments)
+          d = std::min(d, SegmentDistance(p, seg.first, seg.second));
+        return d - half;
+      },
+      [&](Point) { return color; });
 }
 
 // ---------------------------------------------------------------------------
@@ -375,10 +384,13 @@ Canvas DrawBackground()
   // Frame of the panel: a dark rim, a sheen along the top, an amber accent
   // at the left end of the knob row.
   const auto rim = RoundedRect(0, 0, kPanelWidth, kPanelHeight, 3);
-  bg.Paint(0, 0, kPanelWidth, kPanelHeight, [&](Point p) { return std::fabs(rim(p) + 0.5) - 0.5; },
-           Solid(Hex(0x000000, 0.6)));
-  bg.Paint(0, 0, kPanelWidth, kPanelHeight, [](Point p) { return std::max(std::fabs(p.y - 1.5) - 0.5, 3.0 - std::min(p.x, kPanelWidth - p.x)); },
-           Solid(Hex(0xffffff, 0.10)));
+  bg.Paint(
+      0, 0, kPanelWidth, kPanelHeight, [&](Point p) { return std::fabs(rim(p) + 0.5) - 0.5; },
+      Solid(Hex(0x000000, 0.6)));
+  bg.Paint(
+      0, 0, kPanelWidth, kPanelHeight,
+      [](Point p) { return std::max(std::fabs(p.y - 1.5) - 0.5, 3.0 - std::min(p.x, kPanelWidth - p.x)); },
+      Solid(Hex(0xffffff, 0.10)));
   bg.Paint(0, 0, 30, kPanelHeight, Capsule({11.5, 16}, {11.5, 88}, 2.0), Solid(kAccent));
 
   for (int i = 0; i < 6; ++i)
@@ -440,6 +452,7 @@ int main(int argc, char** argv)
       return 1;
     }
   const std::string dir = argv[1];
-  const bool ok = WritePng(dir + "/Background.png", DrawBackground()) && WritePng(dir + "/KNB02uni43.png", DrawKnobStrip());
+  const bool ok =
+      WritePng(dir + "/Background.png", DrawBackground()) && WritePng(dir + "/KNB02uni43.png", DrawKnobStrip());
   return ok ? 0 : 1;
 }

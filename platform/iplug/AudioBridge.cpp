@@ -36,8 +36,7 @@ int AudioBridge::Capacity() const
   return mCapacity;
 }
 
-void AudioBridge::Prepare(float* const* hostIn, int nHostIn, float* const* hostOut, int nHostOut, int64_t offset,
-                          int n)
+void AudioBridge::Prepare(float* const* hostIn, int nHostIn, float* const* hostOut, int nHostOut, int64_t offset, int n)
 {
   PrepareInputs(hostIn, nHostIn, offset, n);
   PrepareOutputs(hostOut, nHostOut, offset);
@@ -92,7 +91,7 @@ inline bool NeedsRepair(const double* x, size_t n)
 
 } // namespace
 
-template <typename Sample>
+template<typename Sample>
 void AudioBridge::PrepareInputs(Sample* const* host, int nHost, int64_t offset, int n)
 {
   const size_t count = static_cast<size_t>(n);
@@ -131,7 +130,7 @@ void AudioBridge::PrepareInputs(Sample* const* host, int nHost, int64_t offset, 
   }
 }
 
-template <typename Sample>
+template<typename Sample>
 void AudioBridge::PrepareOutputs(Sample* const* host, int nHost, int64_t offset)
 {
   for (size_t c = 0; c < mOutPtrs.size(); ++c)

@@ -59,12 +59,12 @@ public:
 
 private:
   // Inputs: a host channel, or silence. 64-bit host inputs pass in place.
-  template <typename Sample>
+  template<typename Sample>
   void PrepareInputs(Sample* const* host, int nHost, int64_t offset, int n);
 
   // Outputs: 64-bit host channels in place, else a scratch buffer (copied
   // back to a 32-bit host channel by Finish).
-  template <typename Sample>
+  template<typename Sample>
   void PrepareOutputs(Sample* const* host, int nHost, int64_t offset);
 
   int mCapacity = 0;

@@ -36,8 +36,8 @@ public:
   // texts and range. Value and default become `defaultVal`; the maximum is
   // at least minVal + step; the display precision is the number of decimal
   // places (at most 6) that make the step whole; a shape of 0 is ignored.
-  void DefineDoubleParameter(const char* name, const char* label, const char* group, double defaultVal,
-                             double minVal, double maxVal, double step, double shape = 1.0);
+  void DefineDoubleParameter(const char* name, const char* label, const char* group, double defaultVal, double minVal,
+                             double maxVal, double step, double shape = 1.0);
 
   // Sets the shape exponent; 0 is ignored.
   void SetParameterShape(double shape);

@@ -67,12 +67,10 @@ public:
   // --- IAudioProcessor --------------------------------------------------------
   // Accepts exactly the declared arrangement on one input and one output
   // bus; kResultFalse otherwise.
-  Steinberg::tresult setBusArrangements(Steinberg::Vst::SpeakerArrangement* inputs,
-                                                   Steinberg::int32 numIns,
-                                                   Steinberg::Vst::SpeakerArrangement* outputs,
-                                                   Steinberg::int32 numOuts) override;
+  Steinberg::tresult setBusArrangements(Steinberg::Vst::SpeakerArrangement* inputs, Steinberg::int32 numIns,
+                                        Steinberg::Vst::SpeakerArrangement* outputs, Steinberg::int32 numOuts) override;
   Steinberg::tresult getBusArrangement(Steinberg::Vst::BusDirection dir, Steinberg::int32 index,
-                                                  Steinberg::Vst::SpeakerArrangement& arr) override;
+                                       Steinberg::Vst::SpeakerArrangement& arr) override;
   Steinberg::tresult canProcessSampleSize(Steinberg::int32 symbolicSampleSize) override;
   Steinberg::uint32 getLatencySamples() override;
   // Stores rate and block size, clears the bypass flag, resizes the audio
@@ -97,29 +95,26 @@ public:
   // continued).
   Steinberg::tresult getControllerState(Steinberg::IBStream* state) override;
   Steinberg::int32 getParameterCount() override;
-  Steinberg::tresult getParameterInfo(Steinberg::int32 paramIndex,
-                                                 Steinberg::Vst::ParameterInfo& info) override;
+  Steinberg::tresult getParameterInfo(Steinberg::int32 paramIndex, Steinberg::Vst::ParameterInfo& info) override;
   // The display text of a normalised value for IDs 0..NParams()-1;
   // kResultFalse for every other ID.
-  Steinberg::tresult getParamStringByValue(Steinberg::Vst::ParamID id,
-                                                      Steinberg::Vst::ParamValue valueNormalized,
-                                                      Steinberg::Vst::String128 string) override;
+  Steinberg::tresult getParamStringByValue(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue valueNormalized,
+                                           Steinberg::Vst::String128 string) override;
   // A typed value in real units, normalised through the shape; read as
   // in the C locale ('.' as decimal point) whatever the process locale.
   Steinberg::tresult getParamValueByString(Steinberg::Vst::ParamID id, Steinberg::Vst::TChar* string,
-                                                      Steinberg::Vst::ParamValue& valueNormalized) override;
+                                           Steinberg::Vst::ParamValue& valueNormalized) override;
   Steinberg::Vst::ParamValue normalizedParamToPlain(Steinberg::Vst::ParamID id,
-                                                               Steinberg::Vst::ParamValue valueNormalized) override;
+                                                    Steinberg::Vst::ParamValue valueNormalized) override;
   Steinberg::Vst::ParamValue plainParamToNormalized(Steinberg::Vst::ParamID id,
-                                                               Steinberg::Vst::ParamValue plainValue) override;
+                                                    Steinberg::Vst::ParamValue plainValue) override;
   // Bypass reads 1.0 or 0.0, an unknown ID 0.0. Takes no lock.
   Steinberg::Vst::ParamValue getParamNormalized(Steinberg::Vst::ParamID id) override;
   // Stores the value and moves the editor's control of the parameter (no
   // lock, no ApplyParameterChange: the processor learns of the value from
   // the host's process call); a NaN keeps the current value; an unknown ID
   // is answered with kResultFalse. [ui thread]
-  Steinberg::tresult setParamNormalized(Steinberg::Vst::ParamID id,
-                                                   Steinberg::Vst::ParamValue value) override;
+  Steinberg::tresult setParamNormalized(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) override;
   // "editor": the view GetGUI() makes (IEditor::CreateView), or null.
   Steinberg::IPlugView* createView(Steinberg::FIDString name) override;
 
@@ -127,25 +122,22 @@ public:
   Steinberg::int32 getUnitCount() override;
   Steinberg::tresult getUnitInfo(Steinberg::int32 unitIndex, Steinberg::Vst::UnitInfo& info) override;
   Steinberg::int32 getProgramListCount() override;
-  Steinberg::tresult getProgramListInfo(Steinberg::int32 listIndex,
-                                                   Steinberg::Vst::ProgramListInfo& info) override;
+  Steinberg::tresult getProgramListInfo(Steinberg::int32 listIndex, Steinberg::Vst::ProgramListInfo& info) override;
   Steinberg::tresult getProgramName(Steinberg::Vst::ProgramListID listId, Steinberg::int32 programIndex,
-                                               Steinberg::Vst::String128 name) override;
+                                    Steinberg::Vst::String128 name) override;
   Steinberg::tresult getProgramInfo(Steinberg::Vst::ProgramListID listId, Steinberg::int32 programIndex,
-                                               Steinberg::Vst::CString attributeId,
-                                               Steinberg::Vst::String128 attributeValue) override;
-  Steinberg::tresult hasProgramPitchNames(Steinberg::Vst::ProgramListID listId,
-                                                     Steinberg::int32 programIndex) override;
-  Steinberg::tresult getProgramPitchName(Steinberg::Vst::ProgramListID listId,
-                                                    Steinberg::int32 programIndex, Steinberg::int16 midiPitch,
-                                                    Steinberg::Vst::String128 name) override;
+                                    Steinberg::Vst::CString attributeId,
+                                    Steinberg::Vst::String128 attributeValue) override;
+  Steinberg::tresult hasProgramPitchNames(Steinberg::Vst::ProgramListID listId, Steinberg::int32 programIndex) override;
+  Steinberg::tresult getProgramPitchName(Steinberg::Vst::ProgramListID listId, Steinberg::int32 programIndex,
+                                         Steinberg::int16 midiPitch, Steinberg::Vst::String128 name) override;
   Steinberg::Vst::UnitID getSelectedUnit() override;
   Steinberg::tresult selectUnit(Steinberg::Vst::UnitID unitId) override;
   Steinberg::tresult getUnitByBus(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir,
-                                             Steinberg::int32 busIndex, Steinberg::int32 channel,
-                                             Steinberg::Vst::UnitID& unitId) override;
+                                  Steinberg::int32 busIndex, Steinberg::int32 channel,
+                                  Steinberg::Vst::UnitID& unitId) override;
   Steinberg::tresult setUnitProgramData(Steinberg::int32 listOrUnitId, Steinberg::int32 programIndex,
-                                                   Steinberg::IBStream* data) override;
+                                        Steinberg::IBStream* data) override;
 
   // --- Edits reported to the host (IPlugBase) ----------------------------------
   // beginEdit / performEdit / endEdit on the host's component handler, for

@@ -4,7 +4,6 @@
 
 #include "platform/vst3/Guard.h"
 
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -16,11 +15,10 @@ using namespace Steinberg::Vst;
 tresult IPlugVST3::setBusArrangements(SpeakerArrangement* inputs, int32 numIns, SpeakerArrangement* outputs,
                                       int32 numOuts)
 {
-  const bool inputOk = NInChannels() > 0 ? (numIns == 1 && inputs && inputs[0] == ArrangementFor(NInChannels()))
-                                         : numIns == 0;
-  const bool outputOk = NOutChannels() > 0
-                          ? (numOuts == 1 && outputs && outputs[0] == ArrangementFor(NOutChannels()))
-                          : numOuts == 0;
+  const bool inputOk =
+      NInChannels() > 0 ? (numIns == 1 && inputs && inputs[0] == ArrangementFor(NInChannels())) : numIns == 0;
+  const bool outputOk =
+      NOutChannels() > 0 ? (numOuts == 1 && outputs && outputs[0] == ArrangementFor(NOutChannels())) : numOuts == 0;
   return (inputOk && outputOk) ? kResultTrue : kResultFalse;
 }
 

@@ -82,8 +82,7 @@ tresult IPlugVST3::selectUnit(UnitID unitId)
   return unitId == kRootUnitId ? kResultOk : kResultFalse;
 }
 
-tresult IPlugVST3::getUnitByBus(MediaType type, BusDirection dir, int32 busIndex, int32 /*channel*/,
-                                UnitID& unitId)
+tresult IPlugVST3::getUnitByBus(MediaType type, BusDirection dir, int32 busIndex, int32 /*channel*/, UnitID& unitId)
 {
   const int channels = dir == kInput ? NInChannels() : dir == kOutput ? NOutChannels() : 0;
   VST3_GUARD(type == kAudio && busIndex == 0 && channels > 0, kResultFalse);

@@ -26,12 +26,12 @@ public:
 /// The interface an interface extends, for queryInterface of a derived
 /// interface to answer its ancestors too. FUnknown is the parent of every
 /// interface not specialised here.
-template <typename Interface>
+template<typename Interface>
 struct InterfaceParent
 {
   using type = FUnknown;
 };
-template <>
+template<>
 struct InterfaceParent<FUnknown>
 {
   using type = void;

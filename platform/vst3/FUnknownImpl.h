@@ -11,7 +11,7 @@ namespace Steinberg
 /// Stores `self` as interface `I` in `*obj` and adds a reference when `iid`
 /// names `I` or one of the interfaces it extends. The pointer stored is the
 /// sub-object of `I` (static_cast), never the raw object address.
-template <typename I, typename Object>
+template<typename I, typename Object>
 bool answerInterface(Object* self, const TUID iid, void** obj)
 {
   if (iidEqual(iid, I::iid))
@@ -34,7 +34,7 @@ bool answerInterface(Object* self, const TUID iid, void** obj)
 /// this implementation class has one, so `delete this` destroys the whole
 /// derived object. A class with further interfaces outside the list answers
 /// them in queryInterfaceExtra.
-template <typename... Interfaces>
+template<typename... Interfaces>
 class FUnknownImpl : public Interfaces...
 {
 public:
@@ -91,7 +91,7 @@ protected:
   virtual tresult queryInterfaceExtra(const TUID /*iid*/, void** /*obj*/) { return kNoInterface; }
 
 private:
-  template <typename Head, typename...>
+  template<typename Head, typename...>
   struct FirstOf
   {
     using type = Head;

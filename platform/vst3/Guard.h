@@ -10,14 +10,14 @@
 /// file:line to standard error (and to the guard hook) and returns `result`
 /// from the enclosing function. Use it for every check of host input or
 /// lifecycle state, so a test can assert that a session caused none.
-#define VST3_GUARD(condition, result)                                                                              \
-  do                                                                                                               \
-  {                                                                                                                \
-    if (!(condition))                                                                                              \
-    {                                                                                                              \
-      ::Steinberg::guardFailed(#condition, __FILE__, __LINE__);                                                    \
-      return result;                                                                                               \
-    }                                                                                                              \
+#define VST3_GUARD(condition, result)                                                                                  \
+  do                                                                                                                   \
+  {                                                                                                                    \
+    if (!(condition))                                                                                                  \
+    {                                                                                                                  \
+      ::Steinberg::guardFailed(#condition, __FILE__, __LINE__);                                                        \
+      return result;                                                                                                   \
+    }                                                                                                                  \
   } while (0)
 
 namespace Steinberg
@@ -43,10 +43,10 @@ void exceptionCaught(const char* what, const char* file, int line);
 
 namespace detail
 {
-template <typename Body>
+template<typename Body>
 using EntryResult = std::invoke_result_t<Body&>;
 
-template <typename Result, typename Body>
+template<typename Result, typename Body>
 Result runEntry(Body& body, Result onError, Result onOutOfMemory, const char* file, int line) noexcept
 {
   try
@@ -75,7 +75,7 @@ Result runEntry(Body& body, Result onError, Result onOutOfMemory, const char* fi
 /// call's file:line, and `onError` is answered instead. Every method a host
 /// can call runs its work this way:
 ///   return guardedCall(kInternalError, [&]() -> tresult { ... });
-template <typename Body>
+template<typename Body>
 detail::EntryResult<Body> guardedCall(detail::EntryResult<Body> onError, Body&& body,
                                       const char* file = __builtin_FILE(), int line = __builtin_LINE()) noexcept
 {
@@ -83,7 +83,7 @@ detail::EntryResult<Body> guardedCall(detail::EntryResult<Body> onError, Body&& 
 }
 
 /// The same, answering `onOutOfMemory` for std::bad_alloc.
-template <typename Body>
+template<typename Body>
 detail::EntryResult<Body> guardedCall(detail::EntryResult<Body> onError, detail::EntryResult<Body> onOutOfMemory,
                                       Body&& body, const char* file = __builtin_FILE(),
                                       int line = __builtin_LINE()) noexcept
@@ -92,7 +92,7 @@ detail::EntryResult<Body> guardedCall(detail::EntryResult<Body> onError, detail:
 }
 
 /// The same for an entry point that answers nothing.
-template <typename Body, typename = std::enable_if_t<std::is_void_v<detail::EntryResult<Body>>>>
+template<typename Body, typename = std::enable_if_t<std::is_void_v<detail::EntryResult<Body>>>>
 void guardedCall(Body&& body, const char* file = __builtin_FILE(), int line = __builtin_LINE()) noexcept
 {
   try

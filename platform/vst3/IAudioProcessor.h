@@ -154,8 +154,8 @@ class IAudioProcessor : public FUnknown
 public:
   /// One arrangement per audio bus. kResultTrue if taken as asked,
   /// kResultFalse if refused or adapted. [main thread, !active]
-  virtual tresult PLUGIN_API setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
-                                                SpeakerArrangement* outputs, int32 numOuts) = 0; // slot 3
+  virtual tresult PLUGIN_API setBusArrangements(SpeakerArrangement* inputs, int32 numIns, SpeakerArrangement* outputs,
+                                                int32 numOuts) = 0; // slot 3
   /// [main thread]
   virtual tresult PLUGIN_API getBusArrangement(BusDirection dir, int32 index, SpeakerArrangement& arr) = 0; // slot 4
   /// kResultTrue when `symbolicSampleSize` (SymbolicSampleSizes) is

@@ -38,7 +38,7 @@ class ISizeableStream : public FUnknown
 {
 public:
   virtual tresult PLUGIN_API getStreamSize(int64& size) = 0; // slot 3
-  virtual tresult PLUGIN_API setStreamSize(int64 size) = 0; // slot 4
+  virtual tresult PLUGIN_API setStreamSize(int64 size) = 0;  // slot 4
 
   static constexpr TUID iid = VST3_UID(0x04F9549E, 0xE02F4E6E, 0x87E86A87, 0x47F4E17F);
 };

@@ -104,7 +104,7 @@ static_assert(offsetof(BusInfo, channelCount) == 8 && offsetof(BusInfo, name) ==
 static_assert(sizeof(RoutingInfo) == 12, "RoutingInfo layout");
 } // namespace Vst
 
-template <>
+template<>
 struct InterfaceParent<Vst::IComponent>
 {
   using type = IPluginBase;

@@ -46,8 +46,8 @@ public:
   virtual int32 PLUGIN_API getItemCount() = 0; // slot 3
   /// `*target` may be left unset.
   virtual tresult PLUGIN_API getItem(int32 index, Item& item, IContextMenuTarget** target) = 0; // slot 4
-  virtual tresult PLUGIN_API addItem(const Item& item, IContextMenuTarget* target) = 0; // slot 5
-  virtual tresult PLUGIN_API removeItem(const Item& item, IContextMenuTarget* target) = 0; // slot 6
+  virtual tresult PLUGIN_API addItem(const Item& item, IContextMenuTarget* target) = 0;         // slot 5
+  virtual tresult PLUGIN_API removeItem(const Item& item, IContextMenuTarget* target) = 0;      // slot 6
   /// Shows the menu at (x, y), pixels from the view's top-left corner.
   virtual tresult PLUGIN_API popup(int32 x, int32 y) = 0; // slot 7
 

@@ -163,7 +163,7 @@ static_assert(offsetof(ParameterInfo, title) == 4 && offsetof(ParameterInfo, sho
               "ParameterInfo offsets");
 } // namespace Vst
 
-template <>
+template<>
 struct InterfaceParent<Vst::IEditController>
 {
   using type = IPluginBase;

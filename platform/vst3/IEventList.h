@@ -44,9 +44,9 @@ struct Event
 class IEventList : public FUnknown
 {
 public:
-  virtual int32 PLUGIN_API getEventCount() = 0; // slot 3
+  virtual int32 PLUGIN_API getEventCount() = 0;                   // slot 3
   virtual tresult PLUGIN_API getEvent(int32 index, Event& e) = 0; // slot 4
-  virtual tresult PLUGIN_API addEvent(Event& e) = 0; // slot 5
+  virtual tresult PLUGIN_API addEvent(Event& e) = 0;              // slot 5
 
   static constexpr TUID iid = VST3_UID(0x3A2C4214, 0x346349FE, 0xB2C4F397, 0xB9695A44);
 };

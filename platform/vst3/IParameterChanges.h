@@ -12,10 +12,10 @@ class IParamValueQueue : public FUnknown
 {
 public:
   virtual ParamID PLUGIN_API getParameterId() = 0; // slot 3
-  virtual int32 PLUGIN_API getPointCount() = 0; // slot 4
+  virtual int32 PLUGIN_API getPointCount() = 0;    // slot 4
   /// The point `index`: its offset in the block and its normalised value.
   virtual tresult PLUGIN_API getPoint(int32 index, int32& sampleOffset, ParamValue& value) = 0; // slot 5
-  virtual tresult PLUGIN_API addPoint(int32 sampleOffset, ParamValue value, int32& index) = 0; // slot 6
+  virtual tresult PLUGIN_API addPoint(int32 sampleOffset, ParamValue value, int32& index) = 0;  // slot 6
 
   static constexpr TUID iid = VST3_UID(0x01263A18, 0xED074F6F, 0x98C9D356, 0x4686F9BA);
 };

@@ -45,18 +45,18 @@ class IPlugView : public FUnknown
 public:
   virtual tresult PLUGIN_API isPlatformTypeSupported(FIDString type) = 0; // slot 3
   /// Embeds the view in `parent` of platform `type`.
-  virtual tresult PLUGIN_API attached(void* parent, FIDString type) = 0; // slot 4
-  virtual tresult PLUGIN_API removed() = 0; // slot 5
-  virtual tresult PLUGIN_API onWheel(float distance) = 0; // slot 6
+  virtual tresult PLUGIN_API attached(void* parent, FIDString type) = 0;                // slot 4
+  virtual tresult PLUGIN_API removed() = 0;                                             // slot 5
+  virtual tresult PLUGIN_API onWheel(float distance) = 0;                               // slot 6
   virtual tresult PLUGIN_API onKeyDown(char16 key, int16 keyCode, int16 modifiers) = 0; // slot 7
-  virtual tresult PLUGIN_API onKeyUp(char16 key, int16 keyCode, int16 modifiers) = 0; // slot 8
-  virtual tresult PLUGIN_API getSize(ViewRect* size) = 0; // slot 9
+  virtual tresult PLUGIN_API onKeyUp(char16 key, int16 keyCode, int16 modifiers) = 0;   // slot 8
+  virtual tresult PLUGIN_API getSize(ViewRect* size) = 0;                               // slot 9
   /// The host's new size; the view resizes its window only here.
   virtual tresult PLUGIN_API onSize(ViewRect* newSize) = 0; // slot 10
-  virtual tresult PLUGIN_API onFocus(TBool state) = 0; // slot 11
+  virtual tresult PLUGIN_API onFocus(TBool state) = 0;      // slot 11
   /// The host's frame, or null before removal; not owned.
   virtual tresult PLUGIN_API setFrame(IPlugFrame* frame) = 0; // slot 12
-  virtual tresult PLUGIN_API canResize() = 0; // slot 13
+  virtual tresult PLUGIN_API canResize() = 0;                 // slot 13
   /// May adjust `rect` to a size the view takes.
   virtual tresult PLUGIN_API checkSizeConstraint(ViewRect* rect) = 0; // slot 14
 

@@ -130,12 +130,12 @@ public:
   static constexpr TUID iid = VST3_UID(0x4555A2AB, 0xC1234E57, 0x9B122910, 0x36878931);
 };
 
-template <>
+template<>
 struct InterfaceParent<IPluginFactory2>
 {
   using type = IPluginFactory;
 };
-template <>
+template<>
 struct InterfaceParent<IPluginFactory3>
 {
   using type = IPluginFactory2;

@@ -10,19 +10,26 @@ namespace Steinberg
 /// Constructing from a raw pointer adopts that reference without adding
 /// one; share() adds one; outPointer() hands the slot to a call that
 /// returns a counted reference (queryInterface, createInstance).
-template <typename I>
+template<typename I>
 class IPtr
 {
 public:
   IPtr() = default;
   /// Adopts `adopted`'s reference; adds none.
-  explicit IPtr(I* adopted) : mPtr(adopted) {}
-  IPtr(const IPtr& other) : mPtr(other.mPtr)
+  explicit IPtr(I* adopted)
+    : mPtr(adopted)
+  {
+  }
+  IPtr(const IPtr& other)
+    : mPtr(other.mPtr)
   {
     if (mPtr)
       mPtr->addRef();
   }
-  IPtr(IPtr&& other) noexcept : mPtr(std::exchange(other.mPtr, nullptr)) {}
+  IPtr(IPtr&& other) noexcept
+    : mPtr(std::exchange(other.mPtr, nullptr))
+  {
+  }
   IPtr& operator=(IPtr other) noexcept
   {
     std::swap(mPtr, other.mPtr);
@@ -68,7 +75,7 @@ private:
 /// `object`'s interface `I` (a counted reference), or an empty holder. A
 /// pointer stored by a query that did not answer kResultOk is no reference
 /// of ours: it is dropped without a release.
-template <typename I>
+template<typename I>
 IPtr<I> queryAs(FUnknown* object)
 {
   IPtr<I> result;

@@ -34,10 +34,10 @@ class IRunLoop : public FUnknown
 {
 public:
   virtual tresult PLUGIN_API registerEventHandler(IEventHandler* handler, FileDescriptor fd) = 0; // slot 3
-  virtual tresult PLUGIN_API unregisterEventHandler(IEventHandler* handler) = 0; // slot 4
+  virtual tresult PLUGIN_API unregisterEventHandler(IEventHandler* handler) = 0;                  // slot 4
   /// Calls `handler` every `milliseconds` until it is unregistered.
   virtual tresult PLUGIN_API registerTimer(ITimerHandler* handler, TimerInterval milliseconds) = 0; // slot 5
-  virtual tresult PLUGIN_API unregisterTimer(ITimerHandler* handler) = 0; // slot 6
+  virtual tresult PLUGIN_API unregisterTimer(ITimerHandler* handler) = 0;                           // slot 6
 
   static constexpr TUID iid = VST3_UID(0x18C35366, 0x97764F1A, 0x9C5B8385, 0x7A871389);
 };

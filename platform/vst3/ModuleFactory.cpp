@@ -9,7 +9,7 @@ namespace Steinberg
 {
 namespace
 {
-template <size_t N>
+template<size_t N>
 void copyField(char (&field)[N], const char* text)
 {
   std::strncpy(field, text ? text : "", N);

@@ -26,7 +26,7 @@ void copyName(String128 dst, const char* name)
 }
 
 // Appends a bus named `name` (UTF-16 or UTF-8) to `list`; answers its index.
-template <typename Char>
+template<typename Char>
 int32 addBus(std::vector<SingleComponentEffect::AudioBus>& list, const Char* name, SpeakerArrangement arrangement,
              BusType busType, uint32 flags)
 {

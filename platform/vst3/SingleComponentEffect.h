@@ -56,12 +56,12 @@ public:
 } // namespace Vst
 
 // The two shims answer as the interface they implement.
-template <>
+template<>
 struct InterfaceParent<Vst::ComponentStateCalls>
 {
   using type = Vst::IComponent;
 };
-template <>
+template<>
 struct InterfaceParent<Vst::ControllerStateCalls>
 {
   using type = Vst::IEditController;

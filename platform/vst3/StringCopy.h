@@ -39,7 +39,7 @@ inline size_t strncpy8(char* dst, const char16* src, size_t dstBytes)
 
 /// A fixed 8-bit text field (`srcBytes` bytes, maybe unterminated) into a
 /// fixed UTF-16 field.
-template <size_t DstUnits, size_t SrcBytes>
+template<size_t DstUnits, size_t SrcBytes>
 size_t copyField16(char16 (&dst)[DstUnits], const char (&src)[SrcBytes])
 {
   return utf8ToUtf16(dst, DstUnits, src, SrcBytes);

@@ -16,11 +16,11 @@
 // The 16 bytes of an interface or class ID from its four 32-bit words, each
 // word most significant byte first (the non-COM layout).
 #define VST3_UID_BYTE(word, shift) static_cast<char>(((word) >> (shift)) & 0xFFu)
-#define VST3_UID_WORD(word)                                                                                        \
+#define VST3_UID_WORD(word)                                                                                            \
   VST3_UID_BYTE(word, 24), VST3_UID_BYTE(word, 16), VST3_UID_BYTE(word, 8), VST3_UID_BYTE(word, 0)
-#define VST3_UID(l1, l2, l3, l4)                                                                                   \
-  {                                                                                                                \
-    VST3_UID_WORD(l1), VST3_UID_WORD(l2), VST3_UID_WORD(l3), VST3_UID_WORD(l4)                                     \
+#define VST3_UID(l1, l2, l3, l4)                                                                                       \
+  {                                                                                                                    \
+    VST3_UID_WORD(l1), VST3_UID_WORD(l2), VST3_UID_WORD(l3), VST3_UID_WORD(l4)                                         \
   }
 
 namespace Steinberg

@@ -61,7 +61,7 @@ std::unique_ptr<Vst3TestHost::PluginInstance> NewInstance()
 {
   std::string error;
   std::unique_ptr<Vst3TestHost::PluginInstance> instance =
-    Vst3TestHost::PluginInstance::Create(Module(), CompressorModel::ClassId(), &error);
+      Vst3TestHost::PluginInstance::Create(Module(), CompressorModel::ClassId(), &error);
   if (!instance || !instance->Controller())
   {
     std::fprintf(stderr, "cannot create the compressor: %s\n", error.c_str());

@@ -32,21 +32,21 @@ double FuzzInput::RawDouble()
 double FuzzInput::HostValue()
 {
   static const double kEdgeValues[] = {0.0,
-                                    1.0,
-                                    0.5,
-                                    -0.0,
-                                    -1e-9,
-                                    1.0 + 1e-12,
-                                    -1.0,
-                                    2.0,
-                                    std::numeric_limits<double>::quiet_NaN(),
-                                    -std::numeric_limits<double>::quiet_NaN(),
-                                    std::numeric_limits<double>::infinity(),
-                                    -std::numeric_limits<double>::infinity(),
-                                    std::numeric_limits<double>::denorm_min(),
-                                    std::numeric_limits<double>::max(),
-                                    -std::numeric_limits<double>::max(),
-                                    std::numeric_limits<double>::epsilon()};
+                                       1.0,
+                                       0.5,
+                                       -0.0,
+                                       -1e-9,
+                                       1.0 + 1e-12,
+                                       -1.0,
+                                       2.0,
+                                       std::numeric_limits<double>::quiet_NaN(),
+                                       -std::numeric_limits<double>::quiet_NaN(),
+                                       std::numeric_limits<double>::infinity(),
+                                       -std::numeric_limits<double>::infinity(),
+                                       std::numeric_limits<double>::denorm_min(),
+                                       std::numeric_limits<double>::max(),
+                                       -std::numeric_limits<double>::max(),
+                                       std::numeric_limits<double>::epsilon()};
   const uint8_t kind = U8();
   if (kind < 160)
     return Unit();

@@ -9,7 +9,11 @@
 class FuzzInput
 {
 public:
-  FuzzInput(const uint8_t* data, size_t size) : mData(data), mSize(size) {}
+  FuzzInput(const uint8_t* data, size_t size)
+    : mData(data)
+    , mSize(size)
+  {
+  }
 
   bool Empty() const { return mPosition >= mSize; }
   size_t Remaining() const { return mSize - mPosition; }

@@ -94,7 +94,11 @@ int Precision(ParamID id)
 class TextSession
 {
 public:
-  TextSession() : mPlug(KeptInstance::Begin()), mController(mPlug.Controller()) {}
+  TextSession()
+    : mPlug(KeptInstance::Begin())
+    , mController(mPlug.Controller())
+  {
+  }
 
   void Run(FuzzInput& input)
   {
@@ -105,14 +109,30 @@ public:
       process = process || kind >= 128;
       switch (kind % 8)
       {
-      case 0: StringByValue(input); break;
-      case 1: ValueByString(input); break;
-      case 2: NormalizedToPlain(input); break;
-      case 3: PlainToNormalized(input); break;
-      case 4: SetNormalized(input); break;
-      case 5: ParameterInfo(input); break;
-      case 6: Units(input); break;
-      case 7: RoundTrip(input); break;
+      case 0:
+        StringByValue(input);
+        break;
+      case 1:
+        ValueByString(input);
+        break;
+      case 2:
+        NormalizedToPlain(input);
+        break;
+      case 3:
+        PlainToNormalized(input);
+        break;
+      case 4:
+        SetNormalized(input);
+        break;
+      case 5:
+        ParameterInfo(input);
+        break;
+      case 6:
+        Units(input);
+        break;
+      case 7:
+        RoundTrip(input);
+        break;
       }
     }
     FuzzHost::CheckParameters(mController);

@@ -36,8 +36,9 @@ constexpr int kChannels = 2;
 class Session
 {
 public:
-  Session() : mBuffers32(kSample32, kChannels, kChannels, kBufferFrames),
-              mBuffers64(kSample64, kChannels, kChannels, kBufferFrames)
+  Session()
+    : mBuffers32(kSample32, kChannels, kChannels, kBufferFrames)
+    , mBuffers64(kSample64, kChannels, kChannels, kBufferFrames)
   {
   }
 
@@ -48,21 +49,39 @@ public:
     {
       switch (input.U8() % 12)
       {
-      case 0: SetupProcessing(input); break;
-      case 1: SetBusArrangements(input); break;
+      case 0:
+        SetupProcessing(input);
+        break;
+      case 1:
+        SetBusArrangements(input);
+        break;
       case 2:
         KeptInstance::Touched(KeptInstance::kProcessing);
         CheckResult(mPlug->Component()->setActive(input.Bool()), "setActive");
         break;
-      case 3: CheckResult(mPlug->Processor()->setProcessing(input.Bool()), "setProcessing"); break;
+      case 3:
+        CheckResult(mPlug->Processor()->setProcessing(input.Bool()), "setProcessing");
+        break;
       case 4:
       case 5:
-      case 6: Process(input); break;
-      case 7: SetParamNormalized(input); break;
-      case 8: SaveAndRestore(); break;
-      case 9: RestoreBytes(input); break;
-      case 10: Lifecycle(input); break;
-      case 11: BusQueries(input); break;
+      case 6:
+        Process(input);
+        break;
+      case 7:
+        SetParamNormalized(input);
+        break;
+      case 8:
+        SaveAndRestore();
+        break;
+      case 9:
+        RestoreBytes(input);
+        break;
+      case 10:
+        Lifecycle(input);
+        break;
+      case 11:
+        BusQueries(input);
+        break;
       }
       if (mPlug->Initialized())
         FuzzHost::CheckParameters(mPlug->Controller());
@@ -72,8 +91,8 @@ public:
 private:
   static double Rate(FuzzInput& input)
   {
-    static const double kRates[] = {44100.0, 48000.0, 96000.0, 192000.0, 22050.0, 8000.0, 1234.5678, 1234567.8,
-                                    2.0, 1.999, 1.0, 0.0, -44100.0, 1e12, 3.0};
+    static const double kRates[] = {44100.0, 48000.0, 96000.0, 192000.0, 22050.0,  8000.0, 1234.5678, 1234567.8,
+                                    2.0,     1.999,   1.0,     0.0,      -44100.0, 1e12,   3.0};
     const uint8_t kind = input.U8();
     if (kind < 128)
       return kRates[kind % (sizeof kRates / sizeof kRates[0])];
@@ -127,8 +146,8 @@ private:
 
   void SetBusArrangements(FuzzInput& input)
   {
-    static const SpeakerArrangement kArrangements[] = {SpeakerArr::kMono, SpeakerArr::kMono, 3, 0, 7,
-                                                       static_cast<SpeakerArrangement>(-1)};
+    static const SpeakerArrangement kArrangements[] = {
+        SpeakerArr::kMono, SpeakerArr::kMono, 3, 0, 7, static_cast<SpeakerArrangement>(-1)};
     SpeakerArrangement ins[3];
     SpeakerArrangement outs[3];
     const int32 numIns = static_cast<int32>(input.Below(4));
@@ -142,8 +161,8 @@ private:
     const tresult result = mPlug->Processor()->setBusArrangements(nullArrays ? nullptr : ins, numIns,
                                                                   nullArrays ? nullptr : outs, numOuts);
     CheckResult(result, "setBusArrangements");
-    const bool mono = !nullArrays && numIns == 1 && numOuts == 1 && ins[0] == SpeakerArr::kMono &&
-                      outs[0] == SpeakerArr::kMono;
+    const bool mono =
+        !nullArrays && numIns == 1 && numOuts == 1 && ins[0] == SpeakerArr::kMono && outs[0] == SpeakerArr::kMono;
     Check(mono ? result == kResultTrue : result == kResultFalse,
           "setBusArrangements accepted something other than mono in, mono out, or refused that");
   }
@@ -177,8 +196,7 @@ private:
   void FillInput(ProcessBuffers& buffers, FuzzInput& input, int frames)
   {
     static const double kBad[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-                                  -std::numeric_limits<double>::infinity(), 1e200,
-                                  -std::numeric_limits<double>::max()};
+                                  -std::numeric_limits<double>::infinity(), 1e200, -std::numeric_limits<double>::max()};
     const uint8_t kind = input.U8();
     const double level = kind < 200 ? 1.0 : kind < 220 ? 1e-300 : kind < 235 ? 1e150 : kind < 245 ? 3.0e38 : 1.0;
     mLevel = std::max(mLevel, level);
@@ -213,7 +231,8 @@ private:
       if (points == 0)
         changes.AddEmptyQueue(id);
       for (uint32_t p = 0; p < points; ++p)
-        changes.AddPoint(id, input.U8() < 230 ? static_cast<int32>(input.U16() % 8192) : input.I32(), input.HostValue());
+        changes.AddPoint(id, input.U8() < 230 ? static_cast<int32>(input.U16() % 8192) : input.I32(),
+                         input.HostValue());
     }
   }
 
@@ -223,14 +242,15 @@ private:
     ProcessBuffers& buffers = (layout & 1) ? mBuffers32 : mBuffers64;
     ProcessData& data = buffers.Data();
     const uint8_t length = input.U8();
-    const int32 frames = length < 200 ? static_cast<int32>(input.U16() % (kBufferFrames + 1))
+    const int32 frames = length < 200   ? static_cast<int32>(input.U16() % (kBufferFrames + 1))
                          : length < 240 ? 0
                                         : -static_cast<int32>(input.U16());
     data.numSamples = frames;
     // The buffers' own sample size, or (rarely) an arbitrary code the plug-in must refuse.
     const int32 ownSize = (layout & 1) ? kSample32 : kSample64;
     data.symbolicSampleSize = ((layout & 6) == 6 && input.U8() > 200) ? input.I32() : ownSize;
-    if (data.symbolicSampleSize != ownSize && (data.symbolicSampleSize == kSample32 || data.symbolicSampleSize == kSample64))
+    if (data.symbolicSampleSize != ownSize &&
+        (data.symbolicSampleSize == kSample32 || data.symbolicSampleSize == kSample64))
       data.symbolicSampleSize = ownSize;
     data.numInputs = (layout & 8) ? 0 : 1;
     data.numOutputs = (layout & 16) ? 0 : 1;
@@ -305,7 +325,7 @@ private:
   void SetParamNormalized(FuzzInput& input)
   {
     const uint8_t kind = input.U8();
-    const ParamID id = kind < 200 ? static_cast<ParamID>(kind % CompressorModel::kParameterCount)
+    const ParamID id = kind < 200   ? static_cast<ParamID>(kind % CompressorModel::kParameterCount)
                        : kind < 215 ? CompressorModel::kBypassId
                        : kind < 230 ? CompressorModel::kPresetId
                                     : input.U32();
@@ -342,7 +362,8 @@ private:
     Check(FuzzHost::SaveState(controller) == saved, "a saved state did not restore to itself");
     IPtr<MemoryStream> failing(new MemoryStream());
     failing->FailWrites(true);
-    Check(controller->getState(failing.get()) == kResultFalse, "getState into a failing stream did not answer kResultFalse");
+    Check(controller->getState(failing.get()) == kResultFalse,
+          "getState into a failing stream did not answer kResultFalse");
   }
 
   void RestoreBytes(FuzzInput& input)

@@ -30,7 +30,8 @@ namespace
 CompressorModel::State ExpectedRestore(const std::vector<uint8_t>& before, const std::vector<uint8_t>& bytes)
 {
   std::vector<uint8_t> merged(before.begin(), before.begin() + 48);
-  std::copy(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(48, bytes.size())), merged.begin());
+  std::copy(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(48, bytes.size())),
+            merged.begin());
   merged.insert(merged.end(), 4, 0);
   for (size_t i = 48; i < 52 && i < bytes.size(); ++i)
     merged[i] = bytes[i];

@@ -177,8 +177,8 @@ TEST_F(EditorDrawTest, RedrawingPartOfTheEditorKeepsTheRest)
 TEST(EditorMissingImagesTest, MissingImagesLeaveAnEmptyEditorThatSaysWhy)
 {
   auto plug = std::make_unique<EditorTestPlug>();
-  IGraphicsLinux* g = AttachTestEditor(plug.get(), "resources/img/NoBackground.png", "resources/img/NoKnob.png", 9101,
-                                       9102);
+  IGraphicsLinux* g =
+      AttachTestEditor(plug.get(), "resources/img/NoBackground.png", "resources/img/NoKnob.png", 9101, 9102);
   EXPECT_FALSE(g->ImagesLoaded());
   EXPECT_NE(g->LoadError().find("NoBackground.png"), std::string::npos) << g->LoadError();
   EXPECT_NE(g->LoadError().find("NoKnob.png"), std::string::npos) << g->LoadError();
@@ -206,8 +206,8 @@ TEST(EditorMissingImagesTest, WrongExtensionOrCorruptFileIsReported)
   bytes.resize(bytes.size() / 3);
   WriteFile(corrupt, bytes);
   auto plug = std::make_unique<EditorTestPlug>();
-  IGraphicsLinux* g = AttachTestEditor(plug.get(), "resources/img/Background.gif", "resources/img/CorruptKnob.png",
-                                       9103, 9104);
+  IGraphicsLinux* g =
+      AttachTestEditor(plug.get(), "resources/img/Background.gif", "resources/img/CorruptKnob.png", 9103, 9104);
   std::remove(corrupt.c_str());
   EXPECT_FALSE(g->ImagesLoaded());
   EXPECT_NE(g->LoadError().find("Background.gif\" is not a PNG file name"), std::string::npos) << g->LoadError();

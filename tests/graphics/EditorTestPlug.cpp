@@ -4,7 +4,8 @@
 #include "tests/support/DefineCompressorParameters.h"
 
 EditorTestPlug::EditorTestPlug()
-    : IPlugBase(CompressorParameterTable::kCount, "1-1", 1, "EditorTest", "", "Maker", 0x00010001, 1, 2, 0, false, false, false, 0)
+  : IPlugBase(CompressorParameterTable::kCount, "1-1", 1, "EditorTest", "", "Maker", 0x00010001, 1, 2, 0, false, false,
+              false, 0)
 {
   DefineCompressorParameters(*this);
 }
@@ -42,4 +43,7 @@ IGraphicsLinux* AttachTestEditor(EditorTestPlug* plug, const char* background, c
   return g;
 }
 
-std::string TestResourcesFolder() { return ModuleResourcesFolder(); }
+std::string TestResourcesFolder()
+{
+  return ModuleResourcesFolder();
+}

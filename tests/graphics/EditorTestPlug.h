@@ -29,7 +29,7 @@ public:
   {
     Kind kind;
     int idx;
-    double value; // Perform: the normalised value; Apply: the lock was held (1) or not (0)
+    double value;     // Perform: the normalised value; Apply: the lock was held (1) or not (0)
     int x = 0, y = 0; // Menu: where
   };
 

@@ -57,12 +57,15 @@ class TestFrame : public IPlugFrame, public Linux::IRunLoop
 public:
   enum class Loop
   {
-    Absent,         // the frame answers no IRunLoop
-    Working,        // registrations succeed
-    NotImplemented  // like the validator's: every call answers kNotImplemented
+    Absent,        // the frame answers no IRunLoop
+    Working,       // registrations succeed
+    NotImplemented // like the validator's: every call answers kNotImplemented
   };
 
-  explicit TestFrame(Loop loop) : mLoop(loop) {}
+  explicit TestFrame(Loop loop)
+    : mLoop(loop)
+  {
+  }
 
   tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
   {
@@ -146,9 +149,15 @@ void PrintTo(TestFrame::Loop loop, std::ostream* os)
 {
   switch (loop)
   {
-  case TestFrame::Loop::Absent: *os << "no run loop"; break;
-  case TestFrame::Loop::Working: *os << "a working run loop"; break;
-  case TestFrame::Loop::NotImplemented: *os << "a run loop answering kNotImplemented"; break;
+  case TestFrame::Loop::Absent:
+    *os << "no run loop";
+    break;
+  case TestFrame::Loop::Working:
+    *os << "a working run loop";
+    break;
+  case TestFrame::Loop::NotImplemented:
+    *os << "a run loop answering kNotImplemented";
+    break;
   }
 }
 
@@ -209,7 +218,6 @@ protected:
   {
     x11->SendButton(graphics->WindowID(), type, button, x, y, state);
   }
-
 };
 
 TEST_F(EditorViewTest, ViewHasTheEditorsFixedSizeAndOnlyTheX11PlatformType)
@@ -432,8 +440,8 @@ TEST_F(EditorViewTest, OneViewAtATime)
 TEST(EditorViewMissingImagesTest, NoViewAndTheReasonOnStandardError)
 {
   auto plug = std::make_unique<EditorTestPlug>();
-  IGraphicsLinux* g = AttachTestEditor(plug.get(), "resources/img/Missing.png", "resources/img/KNB02uni43.png", 9301,
-                                       9302);
+  IGraphicsLinux* g =
+      AttachTestEditor(plug.get(), "resources/img/Missing.png", "resources/img/KNB02uni43.png", 9301, 9302);
   testing::internal::CaptureStderr();
   IPlugView* view = CreateEditorView(plug.get(), g);
   const std::string message = testing::internal::GetCapturedStderr();

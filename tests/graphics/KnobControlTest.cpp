@@ -62,7 +62,8 @@ TEST(KnobFrameTest, FrameRectanglesTileTheStrip)
 class KnobMouseTest : public testing::Test
 {
 protected:
-  KnobMouseTest() : plug(std::make_unique<EditorTestPlug>())
+  KnobMouseTest()
+    : plug(std::make_unique<EditorTestPlug>())
   {
     graphics = AttachTestEditor(plug.get());
     knob = static_cast<IKnobMultiControl*>(graphics->GetControl(1));
@@ -94,7 +95,7 @@ protected:
 std::string Modifiers(const IMouseMod& mod)
 {
   std::string text;
-  const std::pair<bool, const char*> held[] = {{mod.L, "left"},   {mod.R, "right"}, {mod.S, "Shift"},
+  const std::pair<bool, const char*> held[] = {{mod.L, "left"},    {mod.R, "right"}, {mod.S, "Shift"},
                                                {mod.C, "Control"}, {mod.A, "Alt"},   {mod.Cmd, "Command"}};
   for (const auto& h : held)
     if (h.first)
@@ -135,18 +136,17 @@ const IMouseMod kLeft(true, false);
 const IMouseMod kShift(true, false, true, false);
 const IMouseMod kControl(true, false, false, true);
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, KnobDragTest,
-    testing::Values(DragCase{0.5, -64, kLeft, 0.75},      // up one frame height: a quarter
-                    DragCase{0.5, 32, kLeft, 0.375},      // down half a frame height
-                    DragCase{0.5, -64, kControl, 0.525},  // ten times finer
-                    DragCase{0.5, -64, kShift, 0.525},    //
-                    DragCase{0.5, 64, kShift, 0.475},     //
-                    DragCase{0.9, -64, kLeft, 1.0},       // stops at 1
-                    DragCase{0.1, 64, kLeft, 0.0},        // stops at 0
-                    DragCase{0.0, -256, kLeft, 1.0},      // four heights sweep the whole range
-                    DragCase{0.0, -1000, kControl, 0.390625}, //
-                    DragCase{0.99, -64, kControl, 1.0}));
+INSTANTIATE_TEST_SUITE_P(Cases, KnobDragTest,
+                         testing::Values(DragCase{0.5, -64, kLeft, 0.75},          // up one frame height: a quarter
+                                         DragCase{0.5, 32, kLeft, 0.375},          // down half a frame height
+                                         DragCase{0.5, -64, kControl, 0.525},      // ten times finer
+                                         DragCase{0.5, -64, kShift, 0.525},        //
+                                         DragCase{0.5, 64, kShift, 0.475},         //
+                                         DragCase{0.9, -64, kLeft, 1.0},           // stops at 1
+                                         DragCase{0.1, 64, kLeft, 0.0},            // stops at 0
+                                         DragCase{0.0, -256, kLeft, 1.0},          // four heights sweep the whole range
+                                         DragCase{0.0, -1000, kControl, 0.390625}, //
+                                         DragCase{0.99, -64, kControl, 1.0}));
 
 TEST_F(KnobMouseTest, SmallDragStepsAddUpAndSidewaysMovesChangeNothing)
 {
@@ -222,8 +222,8 @@ TEST_F(KnobMouseTest, EditReachesThePlugInAsBeginPerformApplyUnderLockAndEnd)
   graphics->OnMouseDrag(kX, kY - 64, kLeft);
   graphics->OnMouseDrag(kX, kY - 96, kLeft);
   graphics->OnMouseUp(kX, kY - 96, kNone);
-  ASSERT_EQ(plug->Kinds(), (std::vector<Kind>{Kind::Begin, Kind::Perform, Kind::Apply, Kind::Perform, Kind::Apply,
-                                              Kind::End}));
+  ASSERT_EQ(plug->Kinds(),
+            (std::vector<Kind>{Kind::Begin, Kind::Perform, Kind::Apply, Kind::Perform, Kind::Apply, Kind::End}));
   for (const auto& e : plug->events)
     EXPECT_EQ(e.idx, 0);
   EXPECT_DOUBLE_EQ(plug->events[1].value, 0.75);

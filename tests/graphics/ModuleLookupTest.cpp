@@ -23,7 +23,8 @@ protected:
       dlclose(handle);
   }
 
-  template <typename F> F Symbol(const char* name)
+  template<typename F>
+  F Symbol(const char* name)
   {
     void* s = dlsym(handle, name);
     EXPECT_NE(s, nullptr) << name;

@@ -4,7 +4,10 @@
 
 namespace
 {
-uint32_t Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return (a << 24) | (r << 16) | (g << 8) | b; }
+uint32_t Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b)
+{
+  return (a << 24) | (r << 16) | (g << 8) | b;
+}
 
 struct OverCase
 {
@@ -29,7 +32,7 @@ TEST_P(PixelOverTest, CompositesSourceOverDestinationRoundedPerComponent)
 INSTANTIATE_TEST_SUITE_P(
     Cases, PixelOverTest,
     testing::Values(OverCase{Argb(255, 10, 20, 30), Argb(255, 200, 100, 50), Argb(255, 10, 20, 30)}, // opaque replaces
-                    OverCase{0, Argb(255, 200, 100, 50), Argb(255, 200, 100, 50)},                 // clear keeps
+                    OverCase{0, Argb(255, 200, 100, 50), Argb(255, 200, 100, 50)},                   // clear keeps
                     // half-covered white over opaque black: 128 + 0
                     OverCase{Argb(128, 128, 128, 128), Argb(255, 0, 0, 0), Argb(255, 128, 128, 128)},
                     // premultiplied red at alpha 51 over opaque blue: blue keeps 204/255 of itself
@@ -60,7 +63,9 @@ class PixelBlendTest : public testing::Test
 protected:
   static constexpr uint32_t kGrey = 0xFF808080u;
 
-  PixelBlendTest() : source(4, 3), dest(6, 5, kGrey)
+  PixelBlendTest()
+    : source(4, 3)
+    , dest(6, 5, kGrey)
   {
     for (int y = 0; y < 3; ++y)
       for (int x = 0; x < 4; ++x)

@@ -8,7 +8,10 @@
 
 namespace
 {
-uint32_t Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return (a << 24) | (r << 16) | (g << 8) | b; }
+uint32_t Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b)
+{
+  return (a << 24) | (r << 16) | (g << 8) | b;
+}
 
 TEST(PngDecoderTest, DecodesTheEditorBackgroundAsAnOpaque438By100Image)
 {
@@ -59,11 +62,23 @@ TEST(PngDecoderTest, DecodesGreyRgbRgbaAndPalettedFiles)
     std::vector<uint32_t> expected;
   };
   const Case cases[] = {
-      {"grey", 2, 2, PNG_FORMAT_GRAY, grey, nullptr, 0,
+      {"grey",
+       2,
+       2,
+       PNG_FORMAT_GRAY,
+       grey,
+       nullptr,
+       0,
        {Argb(255, 0, 0, 0), Argb(255, 128, 128, 128), Argb(255, 255, 255, 255), Argb(255, 10, 10, 10)}},
       {"rgb", 2, 1, PNG_FORMAT_RGB, rgb, nullptr, 0, {Argb(255, 255, 0, 0), Argb(255, 1, 2, 3)}},
       {"rgba", 2, 1, PNG_FORMAT_RGBA, rgba, nullptr, 0, {Argb(128, 128, 64, 0), 0}},
-      {"palette", 3, 1, PNG_FORMAT_RGB_COLORMAP, indices, palette, 3,
+      {"palette",
+       3,
+       1,
+       PNG_FORMAT_RGB_COLORMAP,
+       indices,
+       palette,
+       3,
        {Argb(255, 70, 80, 90), Argb(255, 10, 20, 30), Argb(255, 40, 50, 60)}},
   };
   for (const Case& c : cases)

@@ -43,4 +43,7 @@ void WriteTestPng(const std::string& path, int width, int height, unsigned forma
   ASSERT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, pixels, 0, colormap)) << image.message;
 }
 
-std::string SourceImagesFolder() { return VESK_SOURCE_IMAGES; }
+std::string SourceImagesFolder()
+{
+  return VESK_SOURCE_IMAGES;
+}

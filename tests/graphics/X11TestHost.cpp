@@ -73,8 +73,8 @@ PixelBuffer X11TestHost::Screenshot(unsigned long window, int width, int height)
 {
   if (!Viewable(window))
     return PixelBuffer();
-  XImage* image =
-      XGetImage(mDisplay, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  XImage* image = XGetImage(mDisplay, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                            AllPlanes, ZPixmap);
   if (!image)
     return PixelBuffer();
   PixelBuffer shot(width, height);

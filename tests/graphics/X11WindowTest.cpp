@@ -77,10 +77,7 @@ protected:
     x11->SendButton(graphics->WindowID(), type, button, x, y, state, time);
   }
 
-  void SendMotion(int x, int y, unsigned state)
-  {
-    x11->SendMotion(graphics->WindowID(), x, y, state);
-  }
+  void SendMotion(int x, int y, unsigned state) { x11->SendMotion(graphics->WindowID(), x, y, state); }
 
   bool Recorded(Kind kind)
   {
@@ -145,8 +142,8 @@ TEST_F(X11WindowTest, SyntheticPointerEventsDriveAKnob)
   SendMotion(kX, kY - 64, Button1Mask);
   SendButton(ButtonRelease, Button1, kX, kY - 64, Button1Mask);
   ASSERT_TRUE(Recorded(Kind::End));
-  EXPECT_EQ(plug->Kinds(), (std::vector<Kind>{Kind::Begin, Kind::Perform, Kind::Apply, Kind::Perform, Kind::Apply,
-                                              Kind::End}));
+  EXPECT_EQ(plug->Kinds(),
+            (std::vector<Kind>{Kind::Begin, Kind::Perform, Kind::Apply, Kind::Perform, Kind::Apply, Kind::End}));
   EXPECT_DOUBLE_EQ(plug->GetParam(0)->GetNormalizedValue(), 0.75);
 
   // The repaint shows the new frame, and only the knob changed.

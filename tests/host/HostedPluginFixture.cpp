@@ -16,7 +16,9 @@ std::string Narrow(const char16_t* text)
 }
 
 HostedPluginFixture::HostedPluginFixture(std::string bundlePath, std::vector<char> classId, int32 flushSampleSize)
-  : bundlePath_(std::move(bundlePath)), classId_(std::move(classId)), flushSampleSize_(flushSampleSize)
+  : bundlePath_(std::move(bundlePath))
+  , classId_(std::move(classId))
+  , flushSampleSize_(flushSampleSize)
 {
 }
 

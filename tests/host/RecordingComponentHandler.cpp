@@ -113,7 +113,7 @@ tresult PLUGIN_API RecordingComponentHandler::finishGroupEdit()
 }
 
 Vst::IContextMenu* PLUGIN_API RecordingComponentHandler::createContextMenu(Steinberg::IPlugView* view,
-                                                                          const Vst::ParamID* paramID)
+                                                                           const Vst::ParamID* paramID)
 {
   Record({Kind::kContextMenu, paramID ? *paramID : Vst::kNoParamId, 0.0, 0, view});
   if (!mOfferContextMenus)

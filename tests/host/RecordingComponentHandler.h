@@ -57,9 +57,9 @@ public:
   struct Event
   {
     Kind kind;
-    Vst::ParamID id;    // parameter, where there is one
-    double value;       // performEdit's value
-    int32 flags;        // restartComponent's flags, setDirty's state
+    Vst::ParamID id;            // parameter, where there is one
+    double value;               // performEdit's value
+    int32 flags;                // restartComponent's flags, setDirty's state
     Steinberg::IPlugView* view; // createContextMenu's view
   };
 

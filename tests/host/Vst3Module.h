@@ -42,7 +42,7 @@ public:
 
   // Creates an object of class `cid` as interface T (one reference), or
   // null; the factory's answer goes to `*result` if given.
-  template <typename T>
+  template<typename T>
   IPtr<T> Create(const TUID cid, tresult* result = nullptr) const
   {
     IPtr<T> object;

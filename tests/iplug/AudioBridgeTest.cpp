@@ -15,7 +15,7 @@
 namespace
 {
 // A host channel with guard samples on both sides of its frames.
-template <typename T>
+template<typename T>
 struct GuardedChannel
 {
   static constexpr int kGuard = 8;
@@ -33,8 +33,7 @@ struct GuardedChannel
   bool GuardsIntact() const
   {
     for (int i = 0; i < kGuard; ++i)
-      if (samples[static_cast<size_t>(i)] != kCanary ||
-          samples[static_cast<size_t>(kGuard + frames + i)] != kCanary)
+      if (samples[static_cast<size_t>(i)] != kCanary || samples[static_cast<size_t>(kGuard + frames + i)] != kCanary)
         return false;
     return true;
   }
@@ -158,21 +157,21 @@ TEST(AudioBridgeTest, ThirtyTwoBitHostsGetFiniteSamplesOnly)
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   struct Case
   {
-    float in;        // host input
-    double seen;     // what the plug-in reads
-    double written;  // what the plug-in writes
-    float out;       // what the host gets
+    float in;       // host input
+    double seen;    // what the plug-in reads
+    double written; // what the plug-in writes
+    float out;      // what the host gets
   };
   const Case cases[] = {
-    {float(kInf), kMax, 1e300, kMax},
-    {-float(kInf), -kMax, -1e300, -kMax},
-    {float(kNaN), 0.0, kInf, kMax},
-    {kMax, kMax, -kInf, -kMax},
-    {1.5f, 1.5, kNaN, 0.0f},
-    {-0.0f, -0.0, -kNaN, 0.0f},
-    {1e-45f, double(1e-45f), double(kMax) * (1 + 1e-9), kMax},
-    {0.1f, double(0.1f), 0.1, 0.1f},
-    {-3e38f, double(-3e38f), -3e38, -3e38f},
+      {float(kInf), kMax, 1e300, kMax},
+      {-float(kInf), -kMax, -1e300, -kMax},
+      {float(kNaN), 0.0, kInf, kMax},
+      {kMax, kMax, -kInf, -kMax},
+      {1.5f, 1.5, kNaN, 0.0f},
+      {-0.0f, -0.0, -kNaN, 0.0f},
+      {1e-45f, double(1e-45f), double(kMax) * (1 + 1e-9), kMax},
+      {0.1f, double(0.1f), 0.1, 0.1f},
+      {-3e38f, double(-3e38f), -3e38, -3e38f},
   };
   constexpr int n = int(sizeof cases / sizeof cases[0]);
   AudioBridge bridge;
@@ -230,13 +229,24 @@ namespace
 std::vector<float> AwkwardFloats(int n)
 {
   const float inf = std::numeric_limits<float>::infinity();
-  const std::vector<float> special = {0.0f, -0.0f, inf, -inf, std::numeric_limits<float>::quiet_NaN(),
-                                      -std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::denorm_min(),
-                                      -std::numeric_limits<float>::denorm_min(), 1.1754942e-38f, std::numeric_limits<float>::max(),
-                                      -std::numeric_limits<float>::max(), std::numeric_limits<float>::min(), 1.0f, -1.0f};
+  const std::vector<float> special = {0.0f,
+                                      -0.0f,
+                                      inf,
+                                      -inf,
+                                      std::numeric_limits<float>::quiet_NaN(),
+                                      -std::numeric_limits<float>::quiet_NaN(),
+                                      std::numeric_limits<float>::denorm_min(),
+                                      -std::numeric_limits<float>::denorm_min(),
+                                      1.1754942e-38f,
+                                      std::numeric_limits<float>::max(),
+                                      -std::numeric_limits<float>::max(),
+                                      std::numeric_limits<float>::min(),
+                                      1.0f,
+                                      -1.0f};
   std::vector<float> values(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i)
-    values[static_cast<size_t>(i)] = i % 3 == 1 ? special[static_cast<size_t>(i) % special.size()] : 0.01f * static_cast<float>(i - 30);
+    values[static_cast<size_t>(i)] =
+        i % 3 == 1 ? special[static_cast<size_t>(i) % special.size()] : 0.01f * static_cast<float>(i - 30);
   return values;
 }
 
@@ -245,16 +255,30 @@ std::vector<float> AwkwardFloats(int n)
 std::vector<double> AwkwardDoubles(int n)
 {
   const double inf = std::numeric_limits<double>::infinity();
-  const std::vector<double> special = {0.0, -0.0, inf, -inf, std::numeric_limits<double>::quiet_NaN(),
-                                       std::numeric_limits<double>::denorm_min(), -std::numeric_limits<double>::denorm_min(),
-                                       1e-40, -1e-45, 7e-46, 3.4028235677973366e38, 3.4028236e38, -1e39, 0.1, 1.0 / 3.0, 0x1p511};
+  const std::vector<double> special = {0.0,
+                                       -0.0,
+                                       inf,
+                                       -inf,
+                                       std::numeric_limits<double>::quiet_NaN(),
+                                       std::numeric_limits<double>::denorm_min(),
+                                       -std::numeric_limits<double>::denorm_min(),
+                                       1e-40,
+                                       -1e-45,
+                                       7e-46,
+                                       3.4028235677973366e38,
+                                       3.4028236e38,
+                                       -1e39,
+                                       0.1,
+                                       1.0 / 3.0,
+                                       0x1p511};
   std::vector<double> values(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i)
-    values[static_cast<size_t>(i)] = i % 3 == 2 ? special[static_cast<size_t>(i) % special.size()] : 0.37 * static_cast<double>(i - 33);
+    values[static_cast<size_t>(i)] =
+        i % 3 == 2 ? special[static_cast<size_t>(i) % special.size()] : 0.37 * static_cast<double>(i - 33);
   return values;
 }
 
-template <typename T>
+template<typename T>
 uint64_t Bits(T value)
 {
   uint64_t b = 0;
@@ -380,7 +404,8 @@ TEST_P(ConversionVersionTest, BridgeGivesThePlainLoopsBitsForEveryBlockLength)
       for (int i = 0; i < n; ++i)
       {
         const float expected = ExpectedOutput(produced[static_cast<size_t>(i)]);
-        ASSERT_EQ(Bits(out.at(offset + i)), Bits(expected)) << "length " << n << " offset " << offset << " sample " << i;
+        ASSERT_EQ(Bits(out.at(offset + i)), Bits(expected))
+            << "length " << n << " offset " << offset << " sample " << i;
       }
       for (int i = 0; i < offset; ++i)
         ASSERT_EQ(out.at(i), 5.0f) << "written before the block, length " << n;

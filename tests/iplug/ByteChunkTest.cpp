@@ -36,8 +36,8 @@ TEST(ByteChunkTest, Int32IsLittleEndianTwosComplement)
 
 TEST(ByteChunkTest, RoundTripKeepsEveryBitPattern)
 {
-  const double values[] = {0.0, -0.0, 1.0 / 3.0, std::numeric_limits<double>::denorm_min(),
-                           std::numeric_limits<double>::infinity(), -1e300};
+  const double values[] = {
+      0.0, -0.0, 1.0 / 3.0, std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::infinity(), -1e300};
   ByteChunk chunk;
   for (double v : values)
     chunk.PutDouble(v);

@@ -217,9 +217,9 @@ TEST_P(IParamTextTest, FormatsRealValues)
 
 INSTANTIATE_TEST_SUITE_P(Compressor, IParamTextTest,
                          ::testing::Values(TextCase{0, 10.0, "10.0"}, TextCase{2, -12.34, "-12.3"},
-                                           TextCase{3, 2.9, "2"}, TextCase{3, -2.9, "-2"},
-                                           TextCase{4, -2.0, "-2.0"}, TextCase{3, 1e12, "2147483647"},
-                                           TextCase{3, -1e12, "-2147483648"}, TextCase{3, kNaN, "0"}));
+                                           TextCase{3, 2.9, "2"}, TextCase{3, -2.9, "-2"}, TextCase{4, -2.0, "-2.0"},
+                                           TextCase{3, 1e12, "2147483647"}, TextCase{3, -1e12, "-2147483648"},
+                                           TextCase{3, kNaN, "0"}));
 
 TEST_F(Compressor, FormatsNormalisedThroughTheShape)
 {
@@ -241,8 +241,8 @@ TEST_F(Compressor, FormatStaysInsideTheBuffer)
 // also where a value has no short text or the buffer is short.
 TEST(IParamTextFormatTest, SameBytesAsTheCLocalesPrintf)
 {
-  const double values[] = {0.0,  -0.0,   0.05,    0.25,   0.35,    -12.34,  2.5,     1e-7,  -1e-7,  99.95,
-                           1e15, 1e300, -1.7e308, 123456.5, 0.125, 1.0 / 3, kInf,    -kInf, kNaN,   -kNaN};
+  const double values[] = {0.0,  -0.0,  0.05,     0.25,     0.35,  -12.34,  2.5,  1e-7,  -1e-7, 99.95,
+                           1e15, 1e300, -1.7e308, 123456.5, 0.125, 1.0 / 3, kInf, -kInf, kNaN,  -kNaN};
   const double steps[] = {1.0, 0.1, 0.01, 0.001, 1e-4, 1e-5, 1e-6};
   const size_t sizes[] = {1, 2, 3, 5, 8, IParam::kMaxDisplayLength};
   for (double step : steps)
@@ -252,13 +252,17 @@ TEST(IParamTextFormatTest, SameBytesAsTheCLocalesPrintf)
     for (double v : values)
       for (size_t size : sizes)
       {
-        SCOPED_TRACE(testing::Message() << "precision " << p.DisplayPrecision() << ", value " << v << ", size " << size);
+        SCOPED_TRACE(testing::Message() << "precision " << p.DisplayPrecision() << ", value " << v << ", size "
+                                        << size);
         char expected[IParam::kMaxDisplayLength];
         if (p.DisplayPrecision() > 0)
           std::snprintf(expected, size, "%.*f", p.DisplayPrecision(), v);
         else
-          std::snprintf(expected, size, "%d", std::isnan(v) ? 0 : v >= 2147483647.0 ? 2147483647
-                                                        : v <= -2147483648.0 ? -2147483647 - 1 : static_cast<int>(v));
+          std::snprintf(expected, size, "%d",
+                        std::isnan(v)        ? 0
+                        : v >= 2147483647.0  ? 2147483647
+                        : v <= -2147483648.0 ? -2147483647 - 1
+                                             : static_cast<int>(v));
         char text[IParam::kMaxDisplayLength];
         std::fill(std::begin(text), std::end(text), 'x');
         p.FormatParameterForHost(v, false, text, size);

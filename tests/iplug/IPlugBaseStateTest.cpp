@@ -68,8 +68,8 @@ TEST(IPlugBaseStateTest, SaveWritesTheValuesLittleEndian)
   ByteChunk chunk;
   ASSERT_TRUE(plug.SaveParameterState(&chunk));
   const std::vector<uint8_t> expected = {
-    0, 0, 0, 0, 0, 0, 0x24, 0x40, 0, 0, 0, 0, 0, 0, 0x24, 0x40, 0, 0, 0, 0, 0, 0, 0,    0,
-    0, 0, 0, 0, 0, 0, 0,    0x40, 0, 0, 0, 0, 0, 0, 0,    0xC0, 0, 0, 0, 0, 0, 0, 0, 0,
+      0, 0, 0, 0, 0, 0, 0x24, 0x40, 0, 0, 0, 0, 0, 0, 0x24, 0x40, 0, 0, 0, 0, 0, 0, 0, 0,
+      0, 0, 0, 0, 0, 0, 0,    0x40, 0, 0, 0, 0, 0, 0, 0,    0xC0, 0, 0, 0, 0, 0, 0, 0, 0,
   };
   EXPECT_EQ(Bytes(chunk), expected);
 }

@@ -183,7 +183,7 @@ TEST_F(IPlugVST3EditTest, ControllerSettingMovesTheEditorControl)
   graphics->pushed.clear();
 
   ASSERT_EQ(controller()->setParamNormalized(1, 0.75), kResultOk);
-  ASSERT_EQ(controller()->setParamNormalized(0, 3.0), kResultOk); // clamped: the control shows the top
+  ASSERT_EQ(controller()->setParamNormalized(0, 3.0), kResultOk);          // clamped: the control shows the top
   ASSERT_EQ(controller()->setParamNormalized(1, std::nan("")), kResultOk); // keeps the value
   const std::vector<std::pair<int, double>> expected = {{1, 0.75}, {0, 1.0}, {1, 0.75}};
   EXPECT_EQ(graphics->pushed, expected);
@@ -207,7 +207,7 @@ TEST_F(IPlugVST3EditTest, StateRestoreRefreshesTheEditorControls)
   chunk.PutDouble(0.0);
   chunk.PutInt32(0);
   IPtr<Vst3TestHost::MemoryStream> stream(
-    new Vst3TestHost::MemoryStream(std::vector<uint8_t>(chunk.Data(), chunk.Data() + chunk.Size())));
+      new Vst3TestHost::MemoryStream(std::vector<uint8_t>(chunk.Data(), chunk.Data() + chunk.Size())));
   ASSERT_EQ(controller()->setState(stream.get()), kResultOk);
   ASSERT_EQ(graphics->pushed.size(), 2u);
   EXPECT_DOUBLE_EQ(graphics->pushed[0].second, 0.5);

@@ -114,9 +114,17 @@ struct PieceCase
 TEST_F(PiecesTest, SmallAnnouncedMaximumsStillReserveSixtyFourFrames)
 {
   const PieceCase cases[] = {
-    {1, 512, 8, 64},      {0, 512, 8, 64},     {-7, 512, 8, 64},   {63, 512, 8, 64},  {64, 512, 8, 64},
-    {65, 512, 8, 65},     {100, 512, 6, 100},  {1, 63, 1, 63},     {1, 65, 2, 64},
-    {512, 512, 1, 512},   {100000, 200000, 4, IPlugVST3::kMaxBufferFrames},
+      {1, 512, 8, 64},
+      {0, 512, 8, 64},
+      {-7, 512, 8, 64},
+      {63, 512, 8, 64},
+      {64, 512, 8, 64},
+      {65, 512, 8, 65},
+      {100, 512, 6, 100},
+      {1, 63, 1, 63},
+      {1, 65, 2, 64},
+      {512, 512, 1, 512},
+      {100000, 200000, 4, IPlugVST3::kMaxBufferFrames},
   };
   for (const PieceCase& c : cases)
   {

@@ -26,8 +26,8 @@ public:
   };
 
   explicit RecordingPlug(int nPresets = 1)
-    : IPlugBase(CompressorParameterTable::kCount, "1-1", nPresets, "Recording", "", "Maker", 0x00010001, 1, 2, 0, false, false,
-                false, 0)
+    : IPlugBase(CompressorParameterTable::kCount, "1-1", nPresets, "Recording", "", "Maker", 0x00010001, 1, 2, 0, false,
+                false, false, 0)
   {
     DefineCompressorParameters(*this);
   }

@@ -73,7 +73,8 @@ protected:
     ASSERT_EQ(processor()->process(buffers.Data()), kResultOk);
     for (int i = 0; i < n; ++i)
     {
-      const double want = is32 ? static_cast<float>(expected[static_cast<size_t>(i)]) : expected[static_cast<size_t>(i)];
+      const double want =
+          is32 ? static_cast<float>(expected[static_cast<size_t>(i)]) : expected[static_cast<size_t>(i)];
       ASSERT_EQ(buffers.Output(0, i), want) << "sample " << pos + i << " (block of " << n << ")";
     }
     ASSERT_TRUE(buffers.GuardsIntact());

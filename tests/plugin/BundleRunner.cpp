@@ -52,18 +52,18 @@ std::string LoadedFileOf(const std::string& soname)
     std::string file;
   } search{&soname, {}};
   dl_iterate_phdr(
-    [](dl_phdr_info* info, size_t, void* data) {
-      auto* s = static_cast<Search*>(data);
-      const std::string name = info->dlpi_name ? info->dlpi_name : "";
-      if (name.size() >= s->soname->size() + 1 &&
-          name.compare(name.size() - s->soname->size() - 1, std::string::npos, "/" + *s->soname) == 0)
-      {
-        s->file = name;
-        return 1;
-      }
-      return 0;
-    },
-    &search);
+      [](dl_phdr_info* info, size_t, void* data) {
+        auto* s = static_cast<Search*>(data);
+        const std::string name = info->dlpi_name ? info->dlpi_name : "";
+        if (name.size() >= s->soname->size() + 1 &&
+            name.compare(name.size() - s->soname->size() - 1, std::string::npos, "/" + *s->soname) == 0)
+        {
+          s->file = name;
+          return 1;
+        }
+        return 0;
+      },
+      &search);
   return search.file;
 }
 

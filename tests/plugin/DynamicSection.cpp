@@ -11,7 +11,7 @@ namespace PluginTest
 {
 namespace
 {
-template <typename T>
+template<typename T>
 bool ReadAt(const std::vector<char>& file, size_t offset, T* out)
 {
   if (offset > file.size() || file.size() - offset < sizeof(T))

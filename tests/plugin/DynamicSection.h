@@ -9,10 +9,10 @@ namespace PluginTest
 // `readelf -d` lists it.
 struct DynamicSection
 {
-  std::vector<std::string> needed; // DT_NEEDED, in order
+  std::vector<std::string> needed;  // DT_NEEDED, in order
   std::vector<std::string> runPath; // DT_RUNPATH, split at ':'
-  std::vector<std::string> rPath; // DT_RPATH (searched before LD_LIBRARY_PATH), split at ':'
-  std::string soname; // DT_SONAME, or ""
+  std::vector<std::string> rPath;   // DT_RPATH (searched before LD_LIBRARY_PATH), split at ':'
+  std::string soname;               // DT_SONAME, or ""
 };
 
 // The dynamic section of the file at `path`; false with the reason in

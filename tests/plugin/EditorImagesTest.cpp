@@ -82,7 +82,7 @@ TEST(Editor, DamagedImageLeavesAudioWorkingAndNoView)
 {
   const std::string bundle = CopyBundle("damaged");
   std::ofstream(fs::path(bundle) / "Contents/Resources/KNB02uni43.png", std::ios::binary | std::ios::trunc)
-    << "\x89PNG\r\n\x1a\n this is not an image";
+      << "\x89PNG\r\n\x1a\n this is not an image";
   CheckInstance(bundle, false);
 }
 } // namespace PluginTest

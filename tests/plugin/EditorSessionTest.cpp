@@ -412,7 +412,6 @@ protected:
   IPlugView* view = nullptr; // one reference, ours
 };
 
-
 TEST_F(EditorSession, WindowShowsTheBackgroundAndEachKnobAtItsDefault)
 {
   ASSERT_EQ(frameHeight, 64);
@@ -498,10 +497,10 @@ TEST_P(EditorDrag, ReachesTheHostTheFilterAndTheKnob)
 
 // 20 pixels up at gearing 4 moves "Attack" from frame 14 to 17.
 const DragCase kDragCases[] = {
-  {"Up", 0, -20, 4.0},
-  {"DownByOneFrameHeight", 0, 64, 4.0},
-  {"UpWithControl", ControlMask, -20, 40.0},
-  {"DownWithShift", ShiftMask, 30, 40.0},
+    {"Up", 0, -20, 4.0},
+    {"DownByOneFrameHeight", 0, 64, 4.0},
+    {"UpWithControl", ControlMask, -20, 40.0},
+    {"DownWithShift", ShiftMask, 30, 40.0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Gearing, EditorDrag, ::testing::ValuesIn(kDragCases),
@@ -547,12 +546,12 @@ TEST_P(EditorWheel, NotchChangesTheValueByItsStep)
 
 // "Softness" starts at sqrt(0.5), "Makeup Gain" at 0.
 const WheelCase kWheelCases[] = {
-  {"Up", 4, Button4, 0, 0.01},
-  {"Down", 4, Button5, 0, -0.01},
-  {"UpWithControl", 4, Button4, ControlMask, 0.001},
-  {"DownWithControl", 4, Button5, ControlMask, -0.001},
-  {"UpWithShift", 4, Button4, ShiftMask, 0.001},
-  {"DownStopsAtZero", 5, Button5, 0, -0.01},
+    {"Up", 4, Button4, 0, 0.01},
+    {"Down", 4, Button5, 0, -0.01},
+    {"UpWithControl", 4, Button4, ControlMask, 0.001},
+    {"DownWithControl", 4, Button5, ControlMask, -0.001},
+    {"UpWithShift", 4, Button4, ShiftMask, 0.001},
+    {"DownStopsAtZero", 5, Button5, 0, -0.01},
 };
 
 INSTANTIATE_TEST_SUITE_P(Steps, EditorWheel, ::testing::ValuesIn(kWheelCases),

@@ -11,7 +11,7 @@ namespace PluginTest
 {
 namespace
 {
-template <size_t N>
+template<size_t N>
 void ExpectField(const char (&field)[N], const std::string& text)
 {
   ASSERT_LE(text.size(), N);

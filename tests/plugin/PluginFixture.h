@@ -31,6 +31,9 @@ constexpr ParamID kBypassId = 0x62706173;
 class PluginFixture : public HostedPluginFixture
 {
 protected:
-  PluginFixture() : HostedPluginFixture(BundlePath(), ClassId(), kSample64) {}
+  PluginFixture()
+    : HostedPluginFixture(BundlePath(), ClassId(), kSample64)
+  {
+  }
 };
 } // namespace PluginTest

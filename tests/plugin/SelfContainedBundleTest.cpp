@@ -28,9 +28,8 @@ namespace fs = std::filesystem;
 
 // glibc, libstdc++, libgcc, libX11, libpng16 and zlib.
 const std::set<std::string> kSystemLibraries = {
-  "libc.so.6",      "libm.so.6",      "libpthread.so.0", "libdl.so.2",     "librt.so.1",
-  "ld-linux-x86-64.so.2", "libstdc++.so.6", "libgcc_s.so.1", "libX11.so.6", "libpng16.so.16",
-  "libz.so.1"};
+    "libc.so.6",      "libm.so.6",     "libpthread.so.0", "libdl.so.2",     "librt.so.1", "ld-linux-x86-64.so.2",
+    "libstdc++.so.6", "libgcc_s.so.1", "libX11.so.6",     "libpng16.so.16", "libz.so.1"};
 // What the bundle may carry beside the module.
 const std::set<std::string> kShippable = {"libsleef.so.3"};
 
@@ -84,7 +83,7 @@ TEST(SelfContainedBundle, ModuleNeedsOnlyDesktopLibrariesAndWhatItShips)
                                      << ::testing::PrintToString(dynamic.rPath);
 #ifdef VESK_INSTRUMENTED_BUILD
   EXPECT_NE(std::find(dynamic.runPath.begin(), dynamic.runPath.end(), "$ORIGIN"), dynamic.runPath.end())
-    << ::testing::PrintToString(dynamic.runPath);
+      << ::testing::PrintToString(dynamic.runPath);
 #else
   EXPECT_EQ(dynamic.runPath, std::vector<std::string>{"$ORIGIN"}) << "no path of the build machine";
 #endif
@@ -102,7 +101,7 @@ TEST(SelfContainedBundle, ModuleNeedsOnlyDesktopLibrariesAndWhatItShips)
   {
     const std::string license = ReadFile(std::string(BundlePath()) + "/Contents/Resources/SLEEF-LICENSE.txt");
     EXPECT_NE(license.find("Boost Software License - Version 1.0"), std::string::npos)
-      << "the licence of the shipped SLEEF";
+        << "the licence of the shipped SLEEF";
     EXPECT_NE(license.find("Naoki Shibata"), std::string::npos) << "its copyright notice";
   }
 }
@@ -205,7 +204,7 @@ TEST(SelfContainedBundle, CopyRunsInASeparateHostWithTheSystemSleefHidden)
     GTEST_SKIP() << "cannot hide " << systemSleef << " here (needs root): " << output;
   EXPECT_EQ(status, 0) << output;
   EXPECT_NE(output.find("shipped: " + copy.Path() + "/Contents/x86_64-linux/libsleef.so.3"), std::string::npos)
-    << output;
+      << output;
   EXPECT_NE(output.find("\nok\n"), std::string::npos) << output;
 }
 } // namespace PluginTest

@@ -12,13 +12,13 @@ using State = PluginFixture;
 TEST_F(State, FreshInstanceSavesTheDefaults)
 {
   const std::vector<uint8_t> expected = {
-    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x24, 0x40, // Attack 10
-    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x24, 0x40, // Release 10
-    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, // Threshold 0
-    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x40, // Slope 2
-    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xc0, // Softness -2
-    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, // Makeup Gain 0
-    0x00, 0x00, 0x00, 0x00,                         // not bypassed
+      0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x24, 0x40, // Attack 10
+      0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x24, 0x40, // Release 10
+      0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, // Threshold 0
+      0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x40, // Slope 2
+      0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xc0, // Softness -2
+      0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, // Makeup Gain 0
+      0x00, 0x00, 0x00, 0x00,                         // not bypassed
   };
   EXPECT_EQ(SaveState(), expected);
 }
@@ -42,14 +42,14 @@ TEST_F(State, SaveSucceedsOnlyWhenTheStreamTakesAllBytes)
     tresult result;
   };
   const Case cases[] = {
-    {"failing writes", [](MemoryStream& s) { s.FailWrites(true); }, kResultFalse},
-    {"read-only", [](MemoryStream& s) { s.SetReadOnly(true); }, kResultFalse},
-    {"full at once", [](MemoryStream& s) { s.LimitSize(0); }, kResultFalse},
-    {"full inside a value", [](MemoryStream& s) { s.LimitSize(20); }, kResultFalse},
-    {"full before the flag", [](MemoryStream& s) { s.LimitSize(48); }, kResultFalse},
-    {"one byte short", [](MemoryStream& s) { s.LimitSize(51); }, kResultFalse},
-    {"exactly large enough", [](MemoryStream& s) { s.LimitSize(52); }, kResultOk},
-    {"five bytes a write", [](MemoryStream& s) { s.SetMaxWriteSize(5); }, kResultOk},
+      {"failing writes", [](MemoryStream& s) { s.FailWrites(true); }, kResultFalse},
+      {"read-only", [](MemoryStream& s) { s.SetReadOnly(true); }, kResultFalse},
+      {"full at once", [](MemoryStream& s) { s.LimitSize(0); }, kResultFalse},
+      {"full inside a value", [](MemoryStream& s) { s.LimitSize(20); }, kResultFalse},
+      {"full before the flag", [](MemoryStream& s) { s.LimitSize(48); }, kResultFalse},
+      {"one byte short", [](MemoryStream& s) { s.LimitSize(51); }, kResultFalse},
+      {"exactly large enough", [](MemoryStream& s) { s.LimitSize(52); }, kResultOk},
+      {"five bytes a write", [](MemoryStream& s) { s.SetMaxWriteSize(5); }, kResultOk},
   };
   for (const Case& c : cases)
   {
@@ -117,7 +117,8 @@ TEST_F(State, LongStreamIsReadOnlyUpToItsFiftySecondByte)
   ASSERT_EQ(LoadState(bytes, &stream), kResultOk);
   EXPECT_EQ(stream->Position(), 52);
   const std::vector<uint8_t> saved = SaveState();
-  EXPECT_EQ(std::vector<uint8_t>(saved.begin(), saved.begin() + 48), std::vector<uint8_t>(bytes.begin(), bytes.begin() + 48));
+  EXPECT_EQ(std::vector<uint8_t>(saved.begin(), saved.begin() + 48),
+            std::vector<uint8_t>(bytes.begin(), bytes.begin() + 48));
   EXPECT_EQ(saved[48], 1) << "a bypass field of 7 restores as bypassed and saves as 1";
   EXPECT_EQ(controller()->getParamNormalized(kBypassId), 1.0);
 }

@@ -89,9 +89,8 @@ protected:
 
   std::unique_ptr<Vst3Module> module;
   std::unique_ptr<PluginInstance> twins[2];
-  std::unique_ptr<ProcessBuffers> buffers[2] = {
-    std::make_unique<ProcessBuffers>(GetParam().sampleSize, 1, 1, kFrames),
-    std::make_unique<ProcessBuffers>(GetParam().sampleSize, 1, 1, kFrames)};
+  std::unique_ptr<ProcessBuffers> buffers[2] = {std::make_unique<ProcessBuffers>(GetParam().sampleSize, 1, 1, kFrames),
+                                                std::make_unique<ProcessBuffers>(GetParam().sampleSize, 1, 1, kFrames)};
 };
 
 TEST_P(BadInput, LeavesNoTraceInTheCompressor)
@@ -121,13 +120,13 @@ TEST_P(BadInput, BypassedPassesNoNaN)
 }
 
 const BadSample kBadSamples[] = {
-  {"NaN64", std::numeric_limits<double>::quiet_NaN(), kSample64},
-  {"PlusInfinity64", std::numeric_limits<double>::infinity(), kSample64},
-  {"MinusInfinity64", -std::numeric_limits<double>::infinity(), kSample64},
-  {"SquareOverflows64", 1e200, kSample64},
-  {"LargestDouble64", -std::numeric_limits<double>::max(), kSample64},
-  {"NaN32", std::numeric_limits<double>::quiet_NaN(), kSample32},
-  {"Infinity32", std::numeric_limits<double>::infinity(), kSample32},
+    {"NaN64", std::numeric_limits<double>::quiet_NaN(), kSample64},
+    {"PlusInfinity64", std::numeric_limits<double>::infinity(), kSample64},
+    {"MinusInfinity64", -std::numeric_limits<double>::infinity(), kSample64},
+    {"SquareOverflows64", 1e200, kSample64},
+    {"LargestDouble64", -std::numeric_limits<double>::max(), kSample64},
+    {"NaN32", std::numeric_limits<double>::quiet_NaN(), kSample32},
+    {"Infinity32", std::numeric_limits<double>::infinity(), kSample32},
 };
 
 INSTANTIATE_TEST_SUITE_P(Samples, BadInput, ::testing::ValuesIn(kBadSamples),
@@ -143,9 +142,9 @@ class ThirtyTwoBitHost : public BadInput
 TEST_P(ThirtyTwoBitHost, ReceivesOnlyFiniteSamples)
 {
   const std::vector<std::vector<std::pair<ParamID, double>>> settings = {
-    {{3, 0.0}, {5, 1.0}},                            // slope 1: no compression
-    {{2, 0.5}, {3, 0.3}, {5, 1.0}},                  // compressed
-    {{CompressorModel::kBypassId, 1.0}, {5, 1.0}}, // bypassed
+      {{3, 0.0}, {5, 1.0}},                          // slope 1: no compression
+      {{2, 0.5}, {3, 0.3}, {5, 1.0}},                // compressed
+      {{CompressorModel::kBypassId, 1.0}, {5, 1.0}}, // bypassed
   };
   for (size_t s = 0; s < settings.size(); ++s)
   {
@@ -163,16 +162,16 @@ TEST_P(ThirtyTwoBitHost, ReceivesOnlyFiniteSamples)
       buffers.Data().inputParameterChanges = nullptr;
       for (int i = 0; i < kFrames; ++i)
         ASSERT_TRUE(std::isfinite(buffers.Output(0, i)))
-          << "setting " << s << ", block " << block << ", sample " << i << ": " << buffers.Output(0, i);
+            << "setting " << s << ", block " << block << ", sample " << i << ": " << buffers.Output(0, i);
     }
   }
 }
 
 const BadSample kHugeSamples32[] = {
-  {"Infinity", std::numeric_limits<double>::infinity(), kSample32},
-  {"LargestFloat", std::numeric_limits<float>::max(), kSample32},
-  {"Huge", 1e38, kSample32},
-  {"NaN", std::numeric_limits<double>::quiet_NaN(), kSample32},
+    {"Infinity", std::numeric_limits<double>::infinity(), kSample32},
+    {"LargestFloat", std::numeric_limits<float>::max(), kSample32},
+    {"Huge", 1e38, kSample32},
+    {"NaN", std::numeric_limits<double>::quiet_NaN(), kSample32},
 };
 
 INSTANTIATE_TEST_SUITE_P(Samples, ThirtyTwoBitHost, ::testing::ValuesIn(kHugeSamples32),

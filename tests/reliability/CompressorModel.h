@@ -17,8 +17,8 @@ constexpr Steinberg::uint32 kBypassId = 0x62706173;
 constexpr int kStateSize = 52;
 
 // The six parameters: the tests' shared table.
-using CompressorParameterTable::Parameter;
 using CompressorParameterTable::kParameters;
+using CompressorParameterTable::Parameter;
 
 // The class ID in memory order.
 inline const char* ClassId()

@@ -112,10 +112,10 @@ TEST_F(GainTableHandOver, ARestoreBuildsOneTableAtMostAndNoneWhenSlopeAndSoftnes
   };
   // From a state with slope 2 and softness -2 (the defaults).
   const Case cases[] = {
-    {"slope and softness as they are", 2.0, -2.0, 0},
-    {"both changed", 7.0, -1.0, 1},
-    {"slope changed", 7.0, -2.0, 1},
-    {"softness changed", 2.0, -3.5, 1},
+      {"slope and softness as they are", 2.0, -2.0, 0},
+      {"both changed", 7.0, -1.0, 1},
+      {"slope changed", 7.0, -2.0, 1},
+      {"softness changed", 2.0, -3.5, 1},
   };
   const double base[CompressorModel::kParameterCount] = {10.0, 10.0, 0.0, 2.0, -2.0, 0.0};
   for (const Case& c : cases)
@@ -252,19 +252,18 @@ const double kStateA[CompressorModel::kParameterCount] = {10.0, 10.0, -10.0, 2.0
 const double kStateB[CompressorModel::kParameterCount] = {10.0, 10.0, -10.0, 3.0, -2.0, 0.0};
 
 INSTANTIATE_TEST_SUITE_P(
-  Calls, GainTableHandOverFairness,
-  ::testing::Values(Driver{"SetStateUnchanged", [](ExposedCompressor* plug, int) { RestoreState(plug, kStateA); }},
-                    Driver{"SetStateAlternatingSlope",
-                           [](ExposedCompressor* plug, int round) {
-                             RestoreState(plug, round % 2 ? kStateA : kStateB);
-                           }},
-                    Driver{"EditorDragOfSlope",
-                           [](ExposedCompressor* plug, int round) {
-                             plug->BeginInformHostOfParamChange(kSlope);
-                             plug->SetParameterFromGUI(kSlope, 0.1 + 0.005 * round);
-                             plug->EndInformHostOfParamChange(kSlope);
-                           }},
-                    Driver{"PresetOnTheMainThread",
-                           [](ExposedCompressor* plug, int) { plug->RestorePresetAt(0); }}),
-  [](const ::testing::TestParamInfo<Driver>& info) { return std::string(info.param.name); });
+    Calls, GainTableHandOverFairness,
+    ::testing::Values(Driver{"SetStateUnchanged", [](ExposedCompressor* plug, int) { RestoreState(plug, kStateA); }},
+                      Driver{"SetStateAlternatingSlope",
+                             [](ExposedCompressor* plug, int round) {
+                               RestoreState(plug, round % 2 ? kStateA : kStateB);
+                             }},
+                      Driver{"EditorDragOfSlope",
+                             [](ExposedCompressor* plug, int round) {
+                               plug->BeginInformHostOfParamChange(kSlope);
+                               plug->SetParameterFromGUI(kSlope, 0.1 + 0.005 * round);
+                               plug->EndInformHostOfParamChange(kSlope);
+                             }},
+                      Driver{"PresetOnTheMainThread", [](ExposedCompressor* plug, int) { plug->RestorePresetAt(0); }}),
+    [](const ::testing::TestParamInfo<Driver>& info) { return std::string(info.param.name); });
 } // namespace

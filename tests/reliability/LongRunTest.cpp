@@ -34,7 +34,8 @@ constexpr long long kSeconds = 60 * 60;
 class Signal
 {
 public:
-  Signal() : mTable(4096)
+  Signal()
+    : mTable(4096)
   {
     for (size_t i = 0; i < mTable.size(); ++i)
       mTable[i] = std::sin(6.283185307179586 * static_cast<double>(i) / static_cast<double>(mTable.size()));
@@ -179,14 +180,15 @@ TEST_F(LongRun, AnHourOfAutomatedAudioEqualsTheLibraryChainAndNeverAllocates)
     reference.Process(in.data(), expected.data(), frames, bypassed);
     for (int i = 0; i < frames; ++i)
       nonFinite += std::isfinite(out[static_cast<size_t>(i)]) ? 0 : 1;
-    if (firstMismatch < 0 && std::memcmp(out.data(), expected.data(), static_cast<size_t>(frames) * sizeof(double)) != 0)
+    if (firstMismatch < 0 &&
+        std::memcmp(out.data(), expected.data(), static_cast<size_t>(frames) * sizeof(double)) != 0)
     {
       for (int i = 0; i < frames; ++i)
         if (std::memcmp(&out[static_cast<size_t>(i)], &expected[static_cast<size_t>(i)], sizeof(double)) != 0)
         {
           firstMismatch = position + i;
-          ADD_FAILURE() << "sample " << firstMismatch << " (block " << blocks << "): plug-in " << out[static_cast<size_t>(i)]
-                        << ", library chain " << expected[static_cast<size_t>(i)];
+          ADD_FAILURE() << "sample " << firstMismatch << " (block " << blocks << "): plug-in "
+                        << out[static_cast<size_t>(i)] << ", library chain " << expected[static_cast<size_t>(i)];
           break;
         }
     }

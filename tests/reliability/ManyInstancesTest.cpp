@@ -36,7 +36,9 @@ constexpr int kLength = 20000;
 struct Job
 {
   explicit Job(int k)
-    : rate(k % 3 == 0 ? 44100.0 : k % 3 == 1 ? 48000.0 : 96000.0)
+    : rate(k % 3 == 0   ? 44100.0
+           : k % 3 == 1 ? 48000.0
+                        : 96000.0)
     , sampleSize(k % 2 == 0 ? kSample64 : kSample32)
     , input(kLength)
   {
@@ -46,8 +48,8 @@ struct Job
       n = unit(random);
     const double frequency = 0.002 + 0.0007 * k;
     for (int i = 0; i < kLength; ++i)
-      input[static_cast<size_t>(i)] = std::sin(frequency * i) * ((i / (500 + 37 * k)) % 2 == 0 ? 0.9 : 0.02) +
-                                      0.01 * (unit(random) - 0.5);
+      input[static_cast<size_t>(i)] =
+          std::sin(frequency * i) * ((i / (500 + 37 * k)) % 2 == 0 ? 0.9 : 0.02) + 0.01 * (unit(random) - 0.5);
     std::uniform_int_distribution<int> length(1, kMaxFrames);
     for (int done = 0; done < kLength;)
     {
@@ -68,10 +70,13 @@ struct Job
 class Instance
 {
 public:
-  Instance(IPluginFactory* factory, const Job& job) : mJob(job), mBuffers(job.sampleSize, 1, 1, kMaxFrames)
+  Instance(IPluginFactory* factory, const Job& job)
+    : mJob(job)
+    , mBuffers(job.sampleSize, 1, 1, kMaxFrames)
   {
     FUnknown* object = nullptr;
-    if (factory->createInstance(CompressorModel::ClassId(), IComponent::iid, reinterpret_cast<void**>(&object)) != kResultOk)
+    if (factory->createInstance(CompressorModel::ClassId(), IComponent::iid, reinterpret_cast<void**>(&object)) !=
+        kResultOk)
       return;
     mComponent = IPtr<IComponent>(static_cast<IComponent*>(object));
     mProcessor = queryAs<IAudioProcessor>(mComponent.get());

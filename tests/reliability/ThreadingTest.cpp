@@ -94,7 +94,6 @@ protected:
     return result;
   }
 
-
   // Runs the four threads once: the editor and the controller make `rounds`
   // changes each, the state thread half as many restores (so the last word
   // is often an edit), the audio thread processes blocks until all are done.

@@ -21,12 +21,12 @@ inline constexpr int kCount = 6;
 
 // In index order; the index is also the host's parameter identifier.
 inline constexpr Parameter kParameters[kCount] = {
-  {"Attack", "ms", 10., 1., 100., 0.1, 0.30151134457776363},
-  {"Release", "ms", 10., 1., 100., 0.1, 0.30151134457776363},
-  {"Threshold", "dB", 0., -40., 0., 0.1, 1.0},
-  {"Slope", "-", 2., 1., 100., 1., 0.10050378152592121},
-  {"Softness", "-", -2., -4., 0., 0.1, 0.7071067811865476},
-  {"Makeup Gain", "-", 0., 0., 40., 0.1, 0.0},
+    {"Attack", "ms", 10., 1., 100., 0.1, 0.30151134457776363},
+    {"Release", "ms", 10., 1., 100., 0.1, 0.30151134457776363},
+    {"Threshold", "dB", 0., -40., 0., 0.1, 1.0},
+    {"Slope", "-", 2., 1., 100., 1., 0.10050378152592121},
+    {"Softness", "-", -2., -4., 0., 0.1, 0.7071067811865476},
+    {"Makeup Gain", "-", 0., 0., 40., 0.1, 0.0},
 };
 
 // The shape exponent of every parameter.

@@ -16,11 +16,11 @@
 #ifndef VESK_SANITIZED
 extern "C"
 {
-void* __libc_malloc(std::size_t size);
-void* __libc_calloc(std::size_t count, std::size_t size);
-void* __libc_realloc(void* memory, std::size_t size);
-void* __libc_memalign(std::size_t alignment, std::size_t size);
-void __libc_free(void* memory);
+  void* __libc_malloc(std::size_t size);
+  void* __libc_calloc(std::size_t count, std::size_t size);
+  void* __libc_realloc(void* memory, std::size_t size);
+  void* __libc_memalign(std::size_t alignment, std::size_t size);
+  void __libc_free(void* memory);
 }
 #endif
 
@@ -112,76 +112,132 @@ bool FreeLogFull()
 }
 } // namespace CountingAllocator
 
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
+void* operator new(std::size_t size)
+{
+  return Allocate(size);
+}
+void* operator new[](std::size_t size)
+{
+  return Allocate(size);
+}
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
-  try { return Allocate(size); } catch (...) { return nullptr; }
+  try
+  {
+    return Allocate(size);
+  }
+  catch (...)
+  {
+    return nullptr;
+  }
 }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
 {
-  try { return Allocate(size); } catch (...) { return nullptr; }
+  try
+  {
+    return Allocate(size);
+  }
+  catch (...)
+  {
+    return nullptr;
+  }
 }
-void* operator new(std::size_t size, std::align_val_t alignment) { return Allocate(size, static_cast<std::size_t>(alignment)); }
-void* operator new[](std::size_t size, std::align_val_t alignment) { return Allocate(size, static_cast<std::size_t>(alignment)); }
-void operator delete(void* memory) noexcept { Release(memory); }
-void operator delete[](void* memory) noexcept { Release(memory); }
-void operator delete(void* memory, std::size_t) noexcept { Release(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { Release(memory); }
-void operator delete(void* memory, const std::nothrow_t&) noexcept { Release(memory); }
-void operator delete[](void* memory, const std::nothrow_t&) noexcept { Release(memory); }
-void operator delete(void* memory, std::align_val_t) noexcept { Release(memory); }
-void operator delete[](void* memory, std::align_val_t) noexcept { Release(memory); }
-void operator delete(void* memory, std::size_t, std::align_val_t) noexcept { Release(memory); }
-void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept { Release(memory); }
+void* operator new(std::size_t size, std::align_val_t alignment)
+{
+  return Allocate(size, static_cast<std::size_t>(alignment));
+}
+void* operator new[](std::size_t size, std::align_val_t alignment)
+{
+  return Allocate(size, static_cast<std::size_t>(alignment));
+}
+void operator delete(void* memory) noexcept
+{
+  Release(memory);
+}
+void operator delete[](void* memory) noexcept
+{
+  Release(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept
+{
+  Release(memory);
+}
+void operator delete[](void* memory, std::size_t) noexcept
+{
+  Release(memory);
+}
+void operator delete(void* memory, const std::nothrow_t&) noexcept
+{
+  Release(memory);
+}
+void operator delete[](void* memory, const std::nothrow_t&) noexcept
+{
+  Release(memory);
+}
+void operator delete(void* memory, std::align_val_t) noexcept
+{
+  Release(memory);
+}
+void operator delete[](void* memory, std::align_val_t) noexcept
+{
+  Release(memory);
+}
+void operator delete(void* memory, std::size_t, std::align_val_t) noexcept
+{
+  Release(memory);
+}
+void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept
+{
+  Release(memory);
+}
 
 #ifndef VESK_SANITIZED
 // malloc and its relatives, counted and passed on to the C library's own.
 extern "C"
 {
-void* malloc(std::size_t size)
-{
-  Note();
-  return __libc_malloc(size);
-}
+  void* malloc(std::size_t size)
+  {
+    Note();
+    return __libc_malloc(size);
+  }
 
-void* calloc(std::size_t count, std::size_t size)
-{
-  Note();
-  return __libc_calloc(count, size);
-}
+  void* calloc(std::size_t count, std::size_t size)
+  {
+    Note();
+    return __libc_calloc(count, size);
+  }
 
-void* realloc(void* memory, std::size_t size)
-{
-  Note();
-  return __libc_realloc(memory, size);
-}
+  void* realloc(void* memory, std::size_t size)
+  {
+    Note();
+    return __libc_realloc(memory, size);
+  }
 
-void* memalign(std::size_t alignment, std::size_t size)
-{
-  Note();
-  return __libc_memalign(alignment, size);
-}
+  void* memalign(std::size_t alignment, std::size_t size)
+  {
+    Note();
+    return __libc_memalign(alignment, size);
+  }
 
-void* aligned_alloc(std::size_t alignment, std::size_t size)
-{
-  Note();
-  return __libc_memalign(alignment, size);
-}
+  void* aligned_alloc(std::size_t alignment, std::size_t size)
+  {
+    Note();
+    return __libc_memalign(alignment, size);
+  }
 
-int posix_memalign(void** memory, std::size_t alignment, std::size_t size)
-{
-  Note();
-  void* result = __libc_memalign(alignment, size);
-  if (!result)
-    return 12; // ENOMEM
-  *memory = result;
-  return 0;
-}
+  int posix_memalign(void** memory, std::size_t alignment, std::size_t size)
+  {
+    Note();
+    void* result = __libc_memalign(alignment, size);
+    if (!result)
+      return 12; // ENOMEM
+    *memory = result;
+    return 0;
+  }
 
-void free(void* memory)
-{
-  __libc_free(memory);
-}
+  void free(void* memory)
+  {
+    __libc_free(memory);
+  }
 }
 #endif

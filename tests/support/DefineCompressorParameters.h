@@ -11,8 +11,7 @@ inline void DefineCompressorParameters(IPlugBase& plug)
   {
     const CompressorParameterTable::Parameter& row = CompressorParameterTable::kParameters[i];
     IParam* param = plug.GetParam(i);
-    param->DefineDoubleParameter(row.name, row.label, "", row.defaultValue, row.minValue, row.maxValue, row.step,
-                                 1.0);
+    param->DefineDoubleParameter(row.name, row.label, "", row.defaultValue, row.minValue, row.maxValue, row.step, 1.0);
     param->SetParameterShape(CompressorParameterTable::kShape);
   }
 }

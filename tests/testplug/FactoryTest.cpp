@@ -23,7 +23,7 @@ protected:
   std::unique_ptr<Vst3Module> module;
 };
 
-template <size_t N>
+template<size_t N>
 std::string Field(const char (&field)[N])
 {
   return std::string(field, strnlen(field, N));

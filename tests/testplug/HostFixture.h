@@ -26,7 +26,7 @@ inline std::vector<char> ClassId()
   for (int word = 0; word < 4; ++word)
     for (int byte = 0; byte < 4; ++byte)
       cid[static_cast<size_t>(word * 4 + byte)] =
-        static_cast<char>((TestPlugIdentity::kClassIdWords[word] >> (24 - 8 * byte)) & 0xFF);
+          static_cast<char>((TestPlugIdentity::kClassIdWords[word] >> (24 - 8 * byte)) & 0xFF);
   return cid;
 }
 
@@ -39,7 +39,10 @@ constexpr ParamID kBypassId = 0x62706173;
 class PlugFixture : public HostedPluginFixture
 {
 protected:
-  PlugFixture() : HostedPluginFixture(BundlePath(), ClassId(), kSample32) {}
+  PlugFixture()
+    : HostedPluginFixture(BundlePath(), ClassId(), kSample32)
+  {
+  }
 
   tresult Process(ProcessBuffers& buffers, IParameterChanges* changes = nullptr)
   {

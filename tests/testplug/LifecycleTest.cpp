@@ -120,14 +120,13 @@ TEST_P(ArrangementTest, AnythingButMonoToMonoIsRefused)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-  Arrangements, ArrangementTest,
-  ::testing::Values(ArrangementCase{"StereoToStereo", {SpeakerArr::kStereo}, {SpeakerArr::kStereo}},
-                    ArrangementCase{"MonoToStereo", {SpeakerArr::kMono}, {SpeakerArr::kStereo}},
-                    ArrangementCase{"CentreNotMono", {SpeakerArr::kMono}, {4}},
-                    ArrangementCase{"TwoInputBuses", {SpeakerArr::kMono, SpeakerArr::kMono}, {SpeakerArr::kMono}},
-                    ArrangementCase{"NoOutput", {SpeakerArr::kMono}, {}},
-                    ArrangementCase{"Nothing", {}, {}}),
-  [](const ::testing::TestParamInfo<ArrangementCase>& info) { return info.param.name; });
+    Arrangements, ArrangementTest,
+    ::testing::Values(ArrangementCase{"StereoToStereo", {SpeakerArr::kStereo}, {SpeakerArr::kStereo}},
+                      ArrangementCase{"MonoToStereo", {SpeakerArr::kMono}, {SpeakerArr::kStereo}},
+                      ArrangementCase{"CentreNotMono", {SpeakerArr::kMono}, {4}},
+                      ArrangementCase{"TwoInputBuses", {SpeakerArr::kMono, SpeakerArr::kMono}, {SpeakerArr::kMono}},
+                      ArrangementCase{"NoOutput", {SpeakerArr::kMono}, {}}, ArrangementCase{"Nothing", {}, {}}),
+    [](const ::testing::TestParamInfo<ArrangementCase>& info) { return info.param.name; });
 
 TEST_F(LifecycleTest, UnknownBusArrangementIsAnError)
 {

@@ -140,8 +140,7 @@ TEST_F(ParameterTest, PlainAndNormalisedThroughTheShape)
   EXPECT_DOUBLE_EQ(controller()->normalizedParamToPlain(kOffset, 0.25), -0.5);
   EXPECT_DOUBLE_EQ(controller()->normalizedParamToPlain(kSteps, 0.5), 25.75);
   for (double n : {0.0, 0.1, 0.33, 0.9, 1.0})
-    EXPECT_NEAR(controller()->plainParamToNormalized(kGain, controller()->normalizedParamToPlain(kGain, n)), n,
-                1e-12);
+    EXPECT_NEAR(controller()->plainParamToNormalized(kGain, controller()->normalizedParamToPlain(kGain, n)), n, 1e-12);
 }
 
 TEST_F(ParameterTest, SettingANormalisedValueOnlyStoresIt)

@@ -99,8 +99,7 @@ TEST_P(BypassTest, AboveOneHalfBypasses)
 
 INSTANTIATE_TEST_SUITE_P(Values, BypassTest,
                          ::testing::Values(BypassCase{0.0, false}, BypassCase{0.5, false}, BypassCase{0.51, true},
-                                           BypassCase{1.0, true}, BypassCase{7.0, true},
-                                           BypassCase{-1.0, false}));
+                                           BypassCase{1.0, true}, BypassCase{7.0, true}, BypassCase{-1.0, false}));
 
 TEST_F(ProcessTest, BypassLeavesTheParametersForLater)
 {
@@ -142,8 +141,8 @@ TEST_P(PresetTest, ValueTimesCountNamesThePreset)
 
 INSTANTIATE_TEST_SUITE_P(Values, PresetTest,
                          ::testing::Values(PresetCase{0.0, true}, PresetCase{0.5, true}, PresetCase{0.999, true},
-                                           PresetCase{1.0, false}, PresetCase{1.5, false},
-                                           PresetCase{-0.5, true}, PresetCase{-1.0, false}));
+                                           PresetCase{1.0, false}, PresetCase{1.5, false}, PresetCase{-0.5, true},
+                                           PresetCase{-1.0, false}));
 
 struct FormatCase
 {
@@ -155,7 +154,8 @@ struct FormatCase
 // Names the case in test listings and failure messages.
 void PrintTo(const FormatCase& c, std::ostream* os)
 {
-  *os << (c.sampleSize == kSample32 ? "32-bit" : "64-bit") << " audio, blocks of " << c.block << " with at most " << c.maxSamples;
+  *os << (c.sampleSize == kSample32 ? "32-bit" : "64-bit") << " audio, blocks of " << c.block << " with at most "
+      << c.maxSamples;
 }
 
 class FormatTest : public PlugFixture, public ::testing::WithParamInterface<FormatCase>

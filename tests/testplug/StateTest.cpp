@@ -21,10 +21,10 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 TEST_F(StateTest, FreshInstanceBytes)
 {
   const std::vector<uint8_t> expected = {
-    0, 0, 0, 0, 0, 0, 0, 0,    // Gain 0 dB
-    0, 0, 0, 0, 0, 0, 0, 0,    // Offset 0
-    0, 0, 0, 0, 0, 0, 0, 0x40, // Steps 2
-    0, 0, 0, 0,                // not bypassed
+      0, 0, 0, 0, 0, 0, 0, 0,    // Gain 0 dB
+      0, 0, 0, 0, 0, 0, 0, 0,    // Offset 0
+      0, 0, 0, 0, 0, 0, 0, 0x40, // Steps 2
+      0, 0, 0, 0,                // not bypassed
   };
   EXPECT_EQ(SaveState(), expected);
 }
@@ -99,15 +99,14 @@ TEST_P(StateClampTest, ValuesComeBackClampedAndAreSavedSo)
   EXPECT_EQ(SavedValues(), GetParam().restored);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-  Values, StateClampTest,
-  ::testing::Values(ClampCase{"InRange", {-3.5, 0.25, 7.0}, {-3.5, 0.25, 7.0}},
-                    // "Steps" at its maximum makes the hook throw: kept inside.
-                    ClampCase{"AboveTheMaximum", {500.0, 3.0, 50.0}, {12.0, 1.0, 50.0}},
-                    ClampCase{"BelowTheMinimum", {-500.0, -3.0, 0.5}, {-40.0, -1.0, 1.0}},
-                    ClampCase{"Infinities", {kInf, -kInf, -kInf}, {12.0, -1.0, 1.0}},
-                    ClampCase{"NotRoundedToTheStep", {0.05, 0.125, 99.5}, {0.05, 0.125, 99.5}}),
-  [](const ::testing::TestParamInfo<ClampCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Values, StateClampTest,
+                         ::testing::Values(ClampCase{"InRange", {-3.5, 0.25, 7.0}, {-3.5, 0.25, 7.0}},
+                                           // "Steps" at its maximum makes the hook throw: kept inside.
+                                           ClampCase{"AboveTheMaximum", {500.0, 3.0, 50.0}, {12.0, 1.0, 50.0}},
+                                           ClampCase{"BelowTheMinimum", {-500.0, -3.0, 0.5}, {-40.0, -1.0, 1.0}},
+                                           ClampCase{"Infinities", {kInf, -kInf, -kInf}, {12.0, -1.0, 1.0}},
+                                           ClampCase{"NotRoundedToTheStep", {0.05, 0.125, 99.5}, {0.05, 0.125, 99.5}}),
+                         [](const ::testing::TestParamInfo<ClampCase>& info) { return info.param.name; });
 
 TEST_F(StateTest, NanKeepsTheCurrentValue)
 {

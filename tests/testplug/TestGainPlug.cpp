@@ -8,8 +8,8 @@
 using namespace TestPlugIdentity;
 
 TestGainPlug::TestGainPlug()
-  : IPlugVST3(kNumParams, "1-1", kNumPresets, kName, "", kVendor, kVendorVersion, kUniqueId, kMakerId, 0, false,
-              false, false, 0)
+  : IPlugVST3(kNumParams, "1-1", kNumPresets, kName, "", kVendor, kVendorVersion, kUniqueId, kMakerId, 0, false, false,
+              false, 0)
 {
   for (int i = 0; i < kNumParams; ++i)
   {

@@ -40,9 +40,9 @@ struct Row
 };
 
 inline constexpr Row kParams[kNumParams] = {
-  {"Gain", "dB", 0.0, -40.0, 12.0, 0.1, 2.0},
-  {"Offset", "-", 0.0, -1.0, 1.0, 0.01, 1.0},
-  {"Steps", "-", 2.0, 1.0, 100.0, 1.0, 2.0},
+    {"Gain", "dB", 0.0, -40.0, 12.0, 0.1, 2.0},
+    {"Offset", "-", 0.0, -1.0, 1.0, 0.01, 1.0},
+    {"Steps", "-", 2.0, 1.0, 100.0, 1.0, 2.0},
 };
 
 // "Steps" at or above this value makes its hook throw, like a filter setter

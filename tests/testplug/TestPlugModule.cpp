@@ -15,18 +15,18 @@ FUnknown* CreateTestGainPlug(void* /*context*/)
 }
 
 const FactoryIdentity kFactoryIdentity = {
-  TestPlugIdentity::kVendor,
-  TestPlugIdentity::kUrl,
-  TestPlugIdentity::kEmail,
-  {TestPlugIdentity::kClassIdWords[0], TestPlugIdentity::kClassIdWords[1], TestPlugIdentity::kClassIdWords[2],
-   TestPlugIdentity::kClassIdWords[3]},
-  TestPlugIdentity::kCategory,
-  TestPlugIdentity::kName,
-  TestPlugIdentity::kSubCategories,
-  TestPlugIdentity::kVendor,
-  TestPlugIdentity::kVersion,
-  TestPlugIdentity::kSdkVersion,
-  CreateTestGainPlug,
+    TestPlugIdentity::kVendor,
+    TestPlugIdentity::kUrl,
+    TestPlugIdentity::kEmail,
+    {TestPlugIdentity::kClassIdWords[0], TestPlugIdentity::kClassIdWords[1], TestPlugIdentity::kClassIdWords[2],
+     TestPlugIdentity::kClassIdWords[3]},
+    TestPlugIdentity::kCategory,
+    TestPlugIdentity::kName,
+    TestPlugIdentity::kSubCategories,
+    TestPlugIdentity::kVendor,
+    TestPlugIdentity::kVersion,
+    TestPlugIdentity::kSdkVersion,
+    CreateTestGainPlug,
 };
 } // namespace
 

@@ -58,8 +58,7 @@ TEST(BundleSymbolsTest, ExportsExactlyTheEntryPointsAndVeskSymbols)
   std::set<std::string> entryPoints;
   std::vector<std::string> unexpected;
   bool sawVesk = false;
-  const std::set<std::string> expected = {"GetPluginFactory", "ModuleEntry", "ModuleExit", "bundleEntry",
-                                          "bundleExit"};
+  const std::set<std::string> expected = {"GetPluginFactory", "ModuleEntry", "ModuleExit", "bundleEntry", "bundleExit"};
   for (const std::string& symbol : symbols)
   {
     if (expected.count(symbol))

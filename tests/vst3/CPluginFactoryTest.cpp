@@ -20,7 +20,7 @@ const TUID kOtherClass = VST3_UID(0x11111111, 0x22222222, 0x33333333, 0x44444444
 
 // Fills every byte, terminators and padding included, so a copy that
 // is not byte for byte shows.
-template <typename Record>
+template<typename Record>
 Record patterned(unsigned char seed)
 {
   Record record;
@@ -46,7 +46,8 @@ PClassInfo2 classInfo(const TUID cid)
   std::memcpy(info.cid, cid, sizeof(TUID));
   info.cardinality = PClassInfo::kManyInstances;
   std::strcpy(info.category, kVstAudioEffectClass);
-  std::strcpy(info.name, "Gr\xC3\xBC\xC3\x9F" "e");
+  std::strcpy(info.name, "Gr\xC3\xBC\xC3\x9F"
+                         "e");
   info.classFlags = Vst::kSimpleModeSupported;
   std::strcpy(info.subCategories, "Fx|Dynamics");
   std::strcpy(info.version, "1.0.1");

@@ -23,7 +23,7 @@ std::string demangled(const char* name)
   return result;
 }
 
-template <typename T>
+template<typename T>
 bool readAt(const std::vector<char>& file, size_t offset, T& out)
 {
   if (offset > file.size() || file.size() - offset < sizeof(T))

@@ -112,7 +112,8 @@ TEST(IPtrTest, QueryAsAnswersACountedReferenceOrNothing)
 {
   IPtr<CountingHandler2> object(new CountingHandler2);
   {
-    IPtr<Vst::IComponentHandler2> second = queryAs<Vst::IComponentHandler2>(static_cast<Vst::IComponentHandler*>(object.get()));
+    IPtr<Vst::IComponentHandler2> second =
+        queryAs<Vst::IComponentHandler2>(static_cast<Vst::IComponentHandler*>(object.get()));
     EXPECT_TRUE(second);
     EXPECT_EQ(object->refCount(), 2u);
   }

@@ -36,7 +36,7 @@ FactoryIdentity identity()
           createHandler};
 }
 
-template <size_t N>
+template<size_t N>
 bool allZero(const char (&field)[N])
 {
   for (char c : field)

@@ -26,11 +26,17 @@ const Utf8Case kUtf8Cases[] = {
     {"Ascii", "Main Input", 128, u"Main Input"},
     {"Empty", "", 128, u""},
     {"TwoByte", "G\xC3\xA4in", 128, u"G\u00E4in"},
-    {"ThreeByte", "\xE2\x82\xAC" "5", 128, u"\u20AC5"},
+    {"ThreeByte",
+     "\xE2\x82\xAC"
+     "5",
+     128, u"\u20AC5"},
     {"FourByteBecomesPair", "a\xF0\x9F\x8E\xB5", 128, u"a\U0001F3B5"},
     {"CutAtField", "Output", 4, u"Out"},
     {"PairNotSplitAtEnd", "ab\xF0\x9F\x8E\xB5", 4, u"ab"},
-    {"LoneContinuation", "a\x80" "b", 128, u"a\uFFFDb"},
+    {"LoneContinuation",
+     "a\x80"
+     "b",
+     128, u"a\uFFFDb"},
     {"TruncatedSequence", "a\xE2\x82", 128, u"a\uFFFD"},
     {"Overlong", "\xC0\xAF", 128, u"\uFFFD\uFFFD"},
     {"EncodedSurrogate", "\xED\xA0\x80", 128, u"\uFFFD"},
@@ -80,7 +86,12 @@ const Utf16Case kUtf16Cases[] = {
     {"Pair", u"\U0001F3B5", 64, "\xF0\x9F\x8E\xB5"},
     {"CutAtField", u"Preset", 4, "Pre"},
     {"MultiByteNotSplit", u"ab\u20AC", 5, "ab"},
-    {"LoneHighSurrogate", u"a\xD800" u"b", 64, "a\xEF\xBF\xBD" "b"},
+    {"LoneHighSurrogate",
+     u"a\xD800"
+     u"b",
+     64,
+     "a\xEF\xBF\xBD"
+     "b"},
     {"LoneLowSurrogate", u"\xDC00", 64, "\xEF\xBF\xBD"},
 };
 

@@ -31,7 +31,9 @@ class EditorView final : public FUnknownImpl<IPlugView, Linux::IEventHandler, Li
                          public IGraphicsLinux::Owner
 {
 public:
-  EditorView(IPlugBase* plug, IGraphicsLinux* graphics) : mPlug(plug), mGraphics(graphics)
+  EditorView(IPlugBase* plug, IGraphicsLinux* graphics)
+    : mPlug(plug)
+    , mGraphics(graphics)
   {
     mGraphics->SetOwner(this);
   }
@@ -97,7 +99,7 @@ public:
   {
     VST3_GUARD(newSize, kInvalidArgument);
     return newSize->right - newSize->left == mWidth && newSize->bottom - newSize->top == mHeight ? kResultTrue
-                                                                                                  : kResultFalse;
+                                                                                                 : kResultFalse;
   }
 
   tresult PLUGIN_API onFocus(TBool) override { return kResultOk; }

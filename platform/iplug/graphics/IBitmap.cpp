@@ -4,14 +4,24 @@
 #include <cmath>
 
 IBitmap::IBitmap(std::shared_ptr<const PixelBuffer> data, int id, int nFrames, bool framesAreHorizontal)
-    : mData(std::move(data)), ID(id), W(mData ? mData->Width() : 0), H(mData ? mData->Height() : 0),
-      N(nFrames > 0 ? nFrames : 1), mFramesAreHorizontal(framesAreHorizontal)
+  : mData(std::move(data))
+  , ID(id)
+  , W(mData ? mData->Width() : 0)
+  , H(mData ? mData->Height() : 0)
+  , N(nFrames > 0 ? nFrames : 1)
+  , mFramesAreHorizontal(framesAreHorizontal)
 {
 }
 
-int IBitmap::FrameWidth() const { return mFramesAreHorizontal ? W / N : W; }
+int IBitmap::FrameWidth() const
+{
+  return mFramesAreHorizontal ? W / N : W;
+}
 
-int IBitmap::FrameHeight() const { return mFramesAreHorizontal ? H : H / N; }
+int IBitmap::FrameHeight() const
+{
+  return mFramesAreHorizontal ? H : H / N;
+}
 
 IRECT IBitmap::FrameRect(int frame) const
 {

@@ -3,12 +3,13 @@
 #include "platform/iplug/graphics/IGraphics.h"
 
 IBitmapControl::IBitmapControl(IPlugBase* plug, int x, int y, int paramIdx, const IBitmap* bitmap)
-    : IControl(plug, IRECT(x, y, x + bitmap->FrameWidth(), y + bitmap->FrameHeight()), paramIdx), mBitmap(*bitmap)
+  : IControl(plug, IRECT(x, y, x + bitmap->FrameWidth(), y + bitmap->FrameHeight()), paramIdx)
+  , mBitmap(*bitmap)
 {
 }
 
 IBitmapControl::IBitmapControl(IPlugBase* plug, int x, int y, const IBitmap* bitmap)
-    : IBitmapControl(plug, x, y, -1, bitmap)
+  : IBitmapControl(plug, x, y, -1, bitmap)
 {
 }
 

@@ -4,21 +4,34 @@
 
 #include <algorithm>
 
-IControl::IControl(IPlugBase* plug, const IRECT& rect, int paramIdx) : mPlug(plug), mRECT(rect), mParamIdx(paramIdx)
+IControl::IControl(IPlugBase* plug, const IRECT& rect, int paramIdx)
+  : mPlug(plug)
+  , mRECT(rect)
+  , mParamIdx(paramIdx)
 {
 }
 
 IControl::~IControl() = default;
 
-void IControl::OnMouseDown(int, int, const IMouseMod&) {}
+void IControl::OnMouseDown(int, int, const IMouseMod&)
+{
+}
 
-void IControl::OnMouseUp(int, int, const IMouseMod&) {}
+void IControl::OnMouseUp(int, int, const IMouseMod&)
+{
+}
 
-void IControl::OnMouseDrag(int, int, int, int, const IMouseMod&) {}
+void IControl::OnMouseDrag(int, int, int, int, const IMouseMod&)
+{
+}
 
-void IControl::OnMouseDblClick(int, int, const IMouseMod&) {}
+void IControl::OnMouseDblClick(int, int, const IMouseMod&)
+{
+}
 
-void IControl::OnMouseWheel(int, int, const IMouseMod&, double) {}
+void IControl::OnMouseWheel(int, int, const IMouseMod&, double)
+{
+}
 
 void IControl::SetValueFromPlug(double normalizedValue)
 {

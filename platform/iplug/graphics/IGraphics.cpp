@@ -13,8 +13,11 @@ constexpr uint32_t kOpaqueBlack = 0xFF000000u;
 }
 
 IGraphics::IGraphics(IPlugBase* plug, int width, int height, int fps)
-    : mPlug(plug), mWidth(width > 0 ? width : 0), mHeight(height > 0 ? height : 0),
-      mFPS(fps > 0 ? fps : kDefaultFPS), mCanvas(mWidth, mHeight, kOpaqueBlack)
+  : mPlug(plug)
+  , mWidth(width > 0 ? width : 0)
+  , mHeight(height > 0 ? height : 0)
+  , mFPS(fps > 0 ? fps : kDefaultFPS)
+  , mCanvas(mWidth, mHeight, kOpaqueBlack)
 {
 }
 
@@ -37,7 +40,10 @@ Steinberg::IPlugView* IGraphics::OpenView()
   return GetEditorView(this);
 }
 
-void IGraphics::SetBundleID(const char* bundleID) { mBundleID = bundleID ? bundleID : ""; }
+void IGraphics::SetBundleID(const char* bundleID)
+{
+  mBundleID = bundleID ? bundleID : "";
+}
 
 IBitmap IGraphics::LoadImageStrip(int id, const char* name, int nStates, bool framesAreHorizontal)
 {
@@ -160,7 +166,10 @@ void IGraphics::OnMouseUp(int x, int y, const IMouseMod& mod)
   mEditBegun = false;
 }
 
-void IGraphics::ReleaseMouseCapture() { OnMouseUp(mLastX, mLastY, IMouseMod()); }
+void IGraphics::ReleaseMouseCapture()
+{
+  OnMouseUp(mLastX, mLastY, IMouseMod());
+}
 
 void IGraphics::OnMouseDrag(int x, int y, const IMouseMod& mod)
 {

@@ -40,7 +40,6 @@ public:
   // Deletes the controls.
   ~IGraphics() override;
 
-
   IGraphics(const IGraphics&) = delete;
   IGraphics& operator=(const IGraphics&) = delete;
 
@@ -160,7 +159,7 @@ private:
   PixelBuffer mCanvas;
   IRECT mClip;
 
-  int mMouseCapture = -1;   // control holding the mouse, or -1
-  bool mEditBegun = false;  // whether the capture told the host an edit began
+  int mMouseCapture = -1;  // control holding the mouse, or -1
+  bool mEditBegun = false; // whether the capture told the host an edit began
   int mLastX = 0, mLastY = 0;
 };

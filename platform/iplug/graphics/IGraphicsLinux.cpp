@@ -83,7 +83,8 @@ struct IGraphicsLinux::Window
   }
 };
 
-IGraphicsLinux::IGraphicsLinux(IPlugBase* plug, int width, int height, int fps) : IGraphics(plug, width, height, fps)
+IGraphicsLinux::IGraphicsLinux(IPlugBase* plug, int width, int height, int fps)
+  : IGraphics(plug, width, height, fps)
 {
 }
 
@@ -132,8 +133,7 @@ bool IGraphicsLinux::OpenWindow(unsigned long parent, std::string* error)
           ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | StructureNotifyMask;
       attributes.background_pixmap = None;
       w->window = XCreateWindow(w->display, ::Window(parent), 0, 0, unsigned(Width()), unsigned(Height()), 0,
-                                CopyFromParent, InputOutput, CopyFromParent, CWEventMask | CWBackPixmap,
-                                &attributes);
+                                CopyFromParent, InputOutput, CopyFromParent, CWEventMask | CWBackPixmap, &attributes);
       XSync(w->display, False);
     }
     const int xError = sLastXError;
@@ -198,11 +198,20 @@ void IGraphicsLinux::CloseWindow()
   mWindow.reset();
 }
 
-bool IGraphicsLinux::WindowIsOpen() const { return mWindow != nullptr; }
+bool IGraphicsLinux::WindowIsOpen() const
+{
+  return mWindow != nullptr;
+}
 
-unsigned long IGraphicsLinux::WindowID() const { return mWindow ? mWindow->window : 0; }
+unsigned long IGraphicsLinux::WindowID() const
+{
+  return mWindow ? mWindow->window : 0;
+}
 
-int IGraphicsLinux::ConnectionFileDescriptor() const { return mWindow ? ConnectionNumber(mWindow->display) : -1; }
+int IGraphicsLinux::ConnectionFileDescriptor() const
+{
+  return mWindow ? ConnectionNumber(mWindow->display) : -1;
+}
 
 void IGraphicsLinux::ProcessEvents()
 {
@@ -243,7 +252,8 @@ void IGraphicsLinux::PutImage(const IRECT& rect)
     {
       // The canvas is drawn over opaque black, so its components are final.
       const uint32_t p = row[x];
-      XPutPixel(w.image, x, y, w.red.Encode((p >> 16) & 0xFF) | w.green.Encode((p >> 8) & 0xFF) | w.blue.Encode(p & 0xFF));
+      XPutPixel(w.image, x, y,
+                w.red.Encode((p >> 16) & 0xFF) | w.green.Encode((p >> 8) & 0xFF) | w.blue.Encode(p & 0xFF));
     }
   }
   XPutImage(w.display, w.window, w.gc, w.image, r.L, r.T, r.L, r.T, unsigned(r.W()), unsigned(r.H()));

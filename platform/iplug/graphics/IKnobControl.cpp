@@ -1,7 +1,8 @@
 #include "platform/iplug/graphics/IKnobControl.h"
 
 IKnobControl::IKnobControl(IPlugBase* plug, const IRECT& rect, int paramIdx, double gearing)
-    : IControl(plug, rect, paramIdx), mGearing(gearing)
+  : IControl(plug, rect, paramIdx)
+  , mGearing(gearing)
 {
 }
 

@@ -12,7 +12,12 @@ struct IMouseMod
 
   IMouseMod() = default;
   IMouseMod(bool left, bool right, bool shift = false, bool control = false, bool alt = false, bool command = false)
-      : L(left), R(right), S(shift), C(control), A(alt), Cmd(command)
+    : L(left)
+    , R(right)
+    , S(shift)
+    , C(control)
+    , A(alt)
+    , Cmd(command)
   {
   }
 };

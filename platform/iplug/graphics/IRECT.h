@@ -9,7 +9,13 @@ struct IRECT
   int L = 0, T = 0, R = 0, B = 0;
 
   IRECT() = default;
-  IRECT(int l, int t, int r, int b) : L(l), T(t), R(r), B(b) {}
+  IRECT(int l, int t, int r, int b)
+    : L(l)
+    , T(t)
+    , R(r)
+    , B(b)
+  {
+  }
 
   int W() const { return R - L; }
   int H() const { return B - T; }

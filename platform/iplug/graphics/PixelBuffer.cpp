@@ -11,8 +11,9 @@ inline uint32_t Mul255(uint32_t x, uint32_t y)
 } // namespace
 
 PixelBuffer::PixelBuffer(int width, int height, uint32_t fill)
-    : mWidth(width > 0 && height > 0 ? width : 0), mHeight(width > 0 && height > 0 ? height : 0),
-      mPixels(size_t(mWidth) * size_t(mHeight), fill)
+  : mWidth(width > 0 && height > 0 ? width : 0)
+  , mHeight(width > 0 && height > 0 ? height : 0)
+  , mPixels(size_t(mWidth) * size_t(mHeight), fill)
 {
 }
 

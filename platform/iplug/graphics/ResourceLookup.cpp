@@ -20,8 +20,7 @@ std::string ModuleResourcesFolder()
   Dl_info info;
   std::memset(&info, 0, sizeof info);
   // Any address inside this module names the module.
-  if (!dladdr(reinterpret_cast<const void*>(&ModuleResourcesFolder), &info) || !info.dli_fname ||
-      !*info.dli_fname)
+  if (!dladdr(reinterpret_cast<const void*>(&ModuleResourcesFolder), &info) || !info.dli_fname || !*info.dli_fname)
     return std::string();
   return ResourcesFolderForModule(info.dli_fname);
 }
@@ -43,8 +42,7 @@ bool ImageResourceName(const char* fileName, std::string* name)
   return true;
 }
 
-bool ImageResourcePath(const std::string& resourcesFolder, const char* fileName, std::string* path,
-                       std::string* error)
+bool ImageResourcePath(const std::string& resourcesFolder, const char* fileName, std::string* path, std::string* error)
 {
   std::string name;
   if (!ImageResourceName(fileName, &name))

@@ -25,5 +25,4 @@ bool ImageResourceName(const char* fileName, std::string* name);
 
 // The path of image `fileName` in `resourcesFolder`, or false (with the
 // reason in `error`) when the file name is not a PNG name.
-bool ImageResourcePath(const std::string& resourcesFolder, const char* fileName, std::string* path,
-                       std::string* error);
+bool ImageResourcePath(const std::string& resourcesFolder, const char* fileName, std::string* path, std::string* error);

@@ -48,17 +48,17 @@ IPluginFactory* GetPluginFactory()
   // really links it.
   static const char version[2] = {static_cast<char>('0' + Vesk::probeStandInVersion()), 0};
   static const FactoryIdentity identity = {
-    vst3probe::kVendor,
-    nullptr,
-    nullptr,
-    {vst3probe::kClassWords[0], vst3probe::kClassWords[1], vst3probe::kClassWords[2], vst3probe::kClassWords[3]},
-    kVstAudioEffectClass,
-    vst3probe::kClassName,
-    Vst::PlugType::kFxDynamics,
-    nullptr,
-    version,
-    "VST 3.6.0",
-    createProbe,
+      vst3probe::kVendor,
+      nullptr,
+      nullptr,
+      {vst3probe::kClassWords[0], vst3probe::kClassWords[1], vst3probe::kClassWords[2], vst3probe::kClassWords[3]},
+      kVstAudioEffectClass,
+      vst3probe::kClassName,
+      Vst::PlugType::kFxDynamics,
+      nullptr,
+      version,
+      "VST 3.6.0",
+      createProbe,
   };
   static ModuleFactory factory(identity);
   return factory.get();
