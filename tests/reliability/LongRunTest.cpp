@@ -94,22 +94,11 @@ protected:
 TEST_F(LongRun, AnHourOfAutomatedAudioEqualsTheLibraryChainAndNeverAllocates)
 {
   const long long total = kSeconds * static_cast<long long>(kRate);
-  std::vector<double> in(kMaxFrames), out(kMaxFrames), expected(kMaxFrames);
-  double* inChannels[1] = {in.data()};
-  double* outChannels[1] = {out.data()};
-  AudioBusBuffers inBus{};
-  inBus.numChannels = 1;
-  inBus.channelBuffers64 = inChannels;
-  AudioBusBuffers outBus{};
-  outBus.numChannels = 1;
-  outBus.channelBuffers64 = outChannels;
-  ProcessData data{};
-  data.processMode = kRealtime;
-  data.symbolicSampleSize = kSample64;
-  data.numInputs = 1;
-  data.numOutputs = 1;
-  data.inputs = &inBus;
-  data.outputs = &outBus;
+  ProcessBuffers buffers(kSample64, 1, 1, kMaxFrames);
+  ProcessData& data = buffers.Data();
+  double* in = data.inputs[0].channelBuffers64[0];
+  const double* out = data.outputs[0].channelBuffers64[0];
+  std::vector<double> expected(kMaxFrames);
 
   OfflineChain reference(kRate);
   Signal signal;
@@ -133,7 +122,7 @@ TEST_F(LongRun, AnHourOfAutomatedAudioEqualsTheLibraryChainAndNeverAllocates)
   while (position < total)
   {
     const int frames = static_cast<int>(std::min<long long>(length(random), total - position));
-    signal.Fill(in.data(), frames);
+    signal.Fill(in, frames);
 
     // Automation: most blocks change nothing, some change one or two
     // parameters with up to three points (the last counts), a few toggle
@@ -177,18 +166,17 @@ TEST_F(LongRun, AnHourOfAutomatedAudioEqualsTheLibraryChainAndNeverAllocates)
         firstAllocatingBlock = blocks;
     }
 
-    reference.Process(in.data(), expected.data(), frames, bypassed);
+    reference.Process(in, expected.data(), frames, bypassed);
     for (int i = 0; i < frames; ++i)
-      nonFinite += std::isfinite(out[static_cast<size_t>(i)]) ? 0 : 1;
-    if (firstMismatch < 0 &&
-        std::memcmp(out.data(), expected.data(), static_cast<size_t>(frames) * sizeof(double)) != 0)
+      nonFinite += std::isfinite(out[i]) ? 0 : 1;
+    if (firstMismatch < 0 && std::memcmp(out, expected.data(), static_cast<size_t>(frames) * sizeof(double)) != 0)
     {
       for (int i = 0; i < frames; ++i)
-        if (std::memcmp(&out[static_cast<size_t>(i)], &expected[static_cast<size_t>(i)], sizeof(double)) != 0)
+        if (std::memcmp(&out[i], &expected[static_cast<size_t>(i)], sizeof(double)) != 0)
         {
           firstMismatch = position + i;
-          ADD_FAILURE() << "sample " << firstMismatch << " (block " << blocks << "): plug-in "
-                        << out[static_cast<size_t>(i)] << ", library chain " << expected[static_cast<size_t>(i)];
+          ADD_FAILURE() << "sample " << firstMismatch << " (block " << blocks << "): plug-in " << out[i]
+                        << ", library chain " << expected[static_cast<size_t>(i)];
           break;
         }
     }
@@ -222,22 +210,9 @@ TEST_F(LongRun, BlocksUpToTheSmallestBufferAllocateNothingAfterATinyAnnouncedMax
   ASSERT_EQ(plug->Component()->setActive(true), kResultOk);
 
   constexpr int kSmallestBuffer = 64;
-  std::vector<double> in(kSmallestBuffer, 0.25), out(kSmallestBuffer);
-  double* inChannels[1] = {in.data()};
-  double* outChannels[1] = {out.data()};
-  AudioBusBuffers inBus{};
-  inBus.numChannels = 1;
-  inBus.channelBuffers64 = inChannels;
-  AudioBusBuffers outBus{};
-  outBus.numChannels = 1;
-  outBus.channelBuffers64 = outChannels;
-  ProcessData data{};
-  data.processMode = kRealtime;
-  data.symbolicSampleSize = kSample64;
-  data.numInputs = 1;
-  data.numOutputs = 1;
-  data.inputs = &inBus;
-  data.outputs = &outBus;
+  ProcessBuffers buffers(kSample64, 1, 1, kSmallestBuffer);
+  buffers.FillInputs([](int, int) { return 0.25; });
+  ProcessData& data = buffers.Data();
 
   data.numSamples = 1;
   ASSERT_EQ(plug->Processor()->process(data), kResultOk);
