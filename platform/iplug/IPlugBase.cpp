@@ -68,6 +68,12 @@ void IPlugBase::ProcessBlock(double** inputs, double** outputs, int nFrames)
       std::memmove(outputs[c], inputs[c], static_cast<size_t>(nFrames) * sizeof(double));
 }
 
+IPlugBase::ChangePreparation::ChangePreparation(IPlugBase& plug)
+  : mNeeded(!plug.InstanceLock.IsHeldByCaller())
+  , mLock(mNeeded ? &plug.PreparationLock : nullptr)
+{
+}
+
 void IPlugBase::PrepareParameterChanges(int /*first*/, int /*count*/, const double* /*values*/)
 {
 }
@@ -182,9 +188,8 @@ void IPlugBase::RestorePresetAt(int idx)
   const IPreset& preset = mPresets[static_cast<size_t>(idx)];
   if (!preset.initialized)
     return;
-  const bool prepare = !InstanceLock.IsHeldByCaller();
-  WDL_MutexLock preparation(prepare ? &PreparationLock : nullptr);
-  if (prepare)
+  const ChangePreparation preparation(*this);
+  if (preparation.Needed())
     PrepareParameterState(&preset.chunk, 0);
   WDL_MutexLock lock(&InstanceLock);
   if (LoadParameterState(&preset.chunk, 0) > 0)
@@ -240,9 +245,8 @@ void IPlugBase::PrepareParameterState(const ByteChunk* chunk, int startPos)
 
 int IPlugBase::LoadParameterState(const ByteChunk* chunk, int startPos)
 {
-  const bool prepare = !InstanceLock.IsHeldByCaller();
-  WDL_MutexLock preparation(prepare ? &PreparationLock : nullptr);
-  if (prepare)
+  const ChangePreparation preparation(*this);
+  if (preparation.Needed())
     PrepareParameterState(chunk, startPos);
 
   WDL_MutexLock lock(&InstanceLock);
@@ -262,9 +266,8 @@ void IPlugBase::SetParameterFromGUI(int idx, double normalizedValue)
   IParam* param = GetParam(idx);
   if (!param)
     return;
-  const bool prepare = !InstanceLock.IsHeldByCaller();
-  WDL_MutexLock preparation(prepare ? &PreparationLock : nullptr);
-  if (prepare)
+  const ChangePreparation preparation(*this);
+  if (preparation.Needed())
   {
     // What SetNormalizedValue will store; a NaN stores nothing.
     const double value = param->FromNormalized(normalizedValue);

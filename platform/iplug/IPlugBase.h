@@ -184,6 +184,21 @@ public:
   WDL_Mutex PreparationLock;
 
 protected:
+  // Holds PreparationLock for a change made from outside InstanceLock, so
+  // its slow work can run before InstanceLock is taken; Needed() tells
+  // whether to do that work. A caller already holding InstanceLock takes
+  // nothing: the work then happens under it, as the change is applied.
+  class ChangePreparation
+  {
+  public:
+    explicit ChangePreparation(IPlugBase& plug);
+    bool Needed() const { return mNeeded; }
+
+  private:
+    const bool mNeeded;
+    WDL_MutexLock mLock;
+  };
+
   // PrepareParameterChanges for every parameter, with the values that
   // LoadParameterState(chunk, startPos) would store (a parameter it would
   // not set keeps its current value). [under PreparationLock]

@@ -55,8 +55,7 @@ tresult IPlugVST3::setControllerState(IBStream* state)
     VST3_GUARD(state, kInvalidArgument);
     // The stream is read and the new values are prepared before
     // InstanceLock, which is held only to store and apply them.
-    const bool prepare = !InstanceLock.IsHeldByCaller();
-    WDL_MutexLock preparation(prepare ? &PreparationLock : nullptr);
+    const ChangePreparation preparation(*this);
 
     // Start from the current values: whatever the stream doesn't deliver
     // keeps its value.
@@ -69,7 +68,7 @@ tresult IPlugVST3::setControllerState(IBStream* state)
     // calls a success counts what it delivered.
     ByteChunk flag;
     const bool flagRead = flag.Resize(4) == 4 && state->read(flag.Data(), 4, nullptr) == kResultOk;
-    if (prepare)
+    if (preparation.Needed())
       PrepareParameterState(&chunk, 0);
 
     WDL_MutexLock lock(&InstanceLock);

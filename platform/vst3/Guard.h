@@ -95,17 +95,10 @@ detail::EntryResult<Body> guardedCall(detail::EntryResult<Body> onError, detail:
 template<typename Body, typename = std::enable_if_t<std::is_void_v<detail::EntryResult<Body>>>>
 void guardedCall(Body&& body, const char* file = __builtin_FILE(), int line = __builtin_LINE()) noexcept
 {
-  try
-  {
+  auto answering = [&body]() -> bool {
     body();
-  }
-  catch (const std::exception& e)
-  {
-    exceptionCaught(e.what(), file, line);
-  }
-  catch (...)
-  {
-    exceptionCaught(nullptr, file, line);
-  }
+    return true;
+  };
+  detail::runEntry(answering, false, false, file, line);
 }
 } // namespace Steinberg
