@@ -1,5 +1,6 @@
 #include "platform/iplug/AudioBridge.h"
 
+#include "platform/iplug/AddressSanitizer.h"
 #include "platform/iplug/SampleConversion.h"
 
 #include <algorithm>
@@ -12,11 +13,17 @@
 #include <emmintrin.h>
 #endif
 
+AudioBridge::~AudioBridge()
+{
+  Poison(mCapacity, mRoom, false);
+}
+
 void AudioBridge::Allocate(int nIn, int nOut, int capacity)
 {
   const size_t frames = static_cast<size_t>(std::max(capacity, 0));
   AudioBridge fresh;
   fresh.mCapacity = static_cast<int>(frames);
+  fresh.mRoom = fresh.mCapacity;
   fresh.mInScratch.assign(static_cast<size_t>(std::max(nIn, 0)), std::vector<double>(frames));
   fresh.mOutScratch.assign(static_cast<size_t>(std::max(nOut, 0)), std::vector<double>(frames));
   fresh.mInPtrs.assign(fresh.mInScratch.size(), nullptr);
@@ -27,8 +34,37 @@ void AudioBridge::Allocate(int nIn, int nOut, int capacity)
 
 bool AudioBridge::Fits(int nIn, int nOut, int capacity) const
 {
-  return mCapacity == std::max(capacity, 0) && mInScratch.size() == static_cast<size_t>(std::max(nIn, 0)) &&
+  return mRoom >= std::max(capacity, 0) && mInScratch.size() == static_cast<size_t>(std::max(nIn, 0)) &&
          mOutScratch.size() == static_cast<size_t>(std::max(nOut, 0));
+}
+
+void AudioBridge::Resize(int capacity) noexcept
+{
+  const int next = std::min(std::max(capacity, 0), mRoom);
+  if (next > mCapacity)
+    Poison(mCapacity, next, false);
+  else
+    Poison(next, mCapacity, true);
+  mCapacity = next;
+}
+
+void AudioBridge::Poison(int from, int to, bool poisoned) noexcept
+{
+#ifdef VESK_ADDRESS_SANITIZER
+  const size_t bytes = static_cast<size_t>(to - from) * sizeof(double);
+  for (auto* scratch : {&mInScratch, &mOutScratch})
+    for (std::vector<double>& buffer : *scratch)
+    {
+      if (poisoned)
+        ASAN_POISON_MEMORY_REGION(buffer.data() + from, bytes);
+      else
+        ASAN_UNPOISON_MEMORY_REGION(buffer.data() + from, bytes);
+    }
+#else
+  (void)from;
+  (void)to;
+  (void)poisoned;
+#endif
 }
 
 int AudioBridge::Capacity() const
@@ -191,6 +227,7 @@ void AudioBridge::Finish(int n)
 void AudioBridge::swap(AudioBridge& other) noexcept
 {
   std::swap(mCapacity, other.mCapacity);
+  std::swap(mRoom, other.mRoom);
   mInScratch.swap(other.mInScratch);
   mOutScratch.swap(other.mOutScratch);
   mInPtrs.swap(other.mInPtrs);

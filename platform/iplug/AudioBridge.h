@@ -21,17 +21,28 @@
 // So the plug-in never sees a null pointer and nothing is written outside
 // the host's buffers. A block may hold at most Capacity() frames; callers
 // split longer blocks.
-// Allocate on the main thread (may throw std::bad_alloc); the per-block
-// calls allocate nothing. [audio thread for Prepare/Bypass/Finish]
+// Allocate on the main thread (may throw std::bad_alloc); Resize and the
+// per-block calls allocate nothing. [audio thread for Prepare/Bypass/Finish]
 class AudioBridge
 {
 public:
+  AudioBridge() = default;
+  AudioBridge(const AudioBridge&) = delete;
+  AudioBridge& operator=(const AudioBridge&) = delete;
+  ~AudioBridge();
+
   // Sizes the buffers for `nIn` and `nOut` channels of `capacity` frames.
   void Allocate(int nIn, int nOut, int capacity);
 
-  // Whether the buffers are those Allocate(nIn, nOut, capacity) gives, so
-  // they can serve as they are.
+  // Whether Resize(capacity) can serve `nIn` and `nOut` channels: the same
+  // channel counts, and room for at least `capacity` frames.
   bool Fits(int nIn, int nOut, int capacity) const;
+
+  // Sets Capacity() to `capacity` (negative counts as 0) within the room
+  // the buffers have (Fits must hold), keeping that room: a later, larger
+  // capacity up to it allocates nothing. In address-sanitizer builds the
+  // room beyond Capacity() is poisoned, so a write past it is reported.
+  void Resize(int capacity) noexcept;
 
   // Frames one block may hold; 0 before Allocate.
   int Capacity() const;
@@ -67,7 +78,13 @@ private:
   template<typename Sample>
   void PrepareOutputs(Sample* const* host, int nHost, int64_t offset);
 
+  // Marks frames [from, to) of every scratch buffer unusable, or usable
+  // again (address-sanitizer builds only).
+  void Poison(int from, int to, bool poisoned) noexcept;
+
   int mCapacity = 0;
+  // Frames every scratch buffer holds: mCapacity or more.
+  int mRoom = 0;
   std::vector<std::vector<double>> mInScratch;
   std::vector<std::vector<double>> mOutScratch;
   std::vector<double*> mInPtrs;

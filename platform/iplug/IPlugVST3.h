@@ -181,7 +181,8 @@ private:
   // Buffers for BufferFrames(maxFrames), all declared channels. [main
   // thread; allocates]
   void AllocateBuffers(int maxFrames, AudioBridge* bridge) const;
-  // Whether `bridge` holds what AllocateBuffers(maxFrames) would give.
+  // Whether `bridge` has room for what AllocateBuffers(maxFrames) would
+  // give (AudioBridge::Fits).
   bool BuffersFit(int maxFrames, const AudioBridge& bridge) const;
 
   // Records a gesture fault of parameter `idx`.

@@ -50,8 +50,9 @@ tresult IPlugVST3::setupProcessing(ProcessSetup& setup)
     VST3_GUARD(setup.sampleRate < 2147483648.0, kInvalidArgument);
     VST3_GUARD(setup.symbolicSampleSize == kSample32 || setup.symbolicSampleSize == kSample64, kInvalidArgument);
 
-    // Buffers of the size this set-up needs are kept; others are allocated
-    // (and the old ones freed) outside the lock, only the swap is inside.
+    // Buffers with room for the frames this set-up needs are kept (a
+    // smaller set-up keeps their room); else larger ones are allocated (and
+    // the old ones freed) outside the lock, only the swap is inside.
     // setActive may swap in larger buffers meanwhile: then allocate again.
     AudioBridge fresh;
     for (;;)
@@ -66,6 +67,7 @@ tresult IPlugVST3::setupProcessing(ProcessSetup& setup)
             return stored;
           if (!keep)
             mBridge.swap(fresh);
+          mBridge.Resize(BufferFrames(setup.maxSamplesPerBlock));
           SetSampleRate(setup.sampleRate);
           SetBlockSize(setup.maxSamplesPerBlock);
           SetBypassed(false);

@@ -106,7 +106,8 @@ void CheckParameters(Vst::IEditController* controller)
   Check(bypass == static_cast<double>(state.bypass), "the bypass read back differs from the saved flag");
 }
 
-void CheckOutput(const Vst3TestHost::ProcessBuffers& buffers, int channels, int frames)
+void CheckOutput(const Vst3TestHost::ProcessBuffers& buffers, int channels, int frames, OutputRule rule,
+                 const char* notFinite)
 {
   Check(buffers.GuardsIntact(), "the plug-in wrote outside a channel");
   for (int c = 0; c < channels; ++c)
@@ -114,9 +115,16 @@ void CheckOutput(const Vst3TestHost::ProcessBuffers& buffers, int channels, int 
     {
       const double y = buffers.Output(c, i);
       Observe(&y, sizeof y);
-      if (!std::isfinite(y))
+      if (std::isfinite(y))
+        continue;
+      if (std::isnan(y) && rule == OutputRule::kNotNaN)
       {
-        Check(false, "an output sample is not finite");
+        Check(false, "an output sample is NaN");
+        return;
+      }
+      if (rule == OutputRule::kFinite)
+      {
+        Check(false, notFinite);
         return;
       }
     }

@@ -41,9 +41,19 @@ std::vector<uint8_t> SaveState(Vst::IEditController* controller);
 // normalised value of the six parameters and the bypass.
 void CheckParameters(Vst::IEditController* controller);
 
-// Checks that the first `frames` samples of every output channel are
-// finite and that nothing was written around the channels.
-void CheckOutput(const Vst3TestHost::ProcessBuffers& buffers, int channels, int frames);
+// What output samples must be.
+enum class OutputRule
+{
+  kFinite,
+  // Not NaN: the input was loud enough to overflow.
+  kNotNaN,
+};
+
+// Checks that nothing was written around the channels and that the first
+// `frames` samples of the first `channels` output channels keep `rule`;
+// each checked sample is observed.
+void CheckOutput(const Vst3TestHost::ProcessBuffers& buffers, int channels, int frames,
+                 OutputRule rule = OutputRule::kFinite, const char* notFinite = "an output sample is not finite");
 
 // A result an entry point may give: anything but an internal error, which
 // means an exception reached the shim.

@@ -63,11 +63,20 @@ void RewindProcessing(PluginInstance& plug)
   Expect(plug.Setup(kRate, kBlock, kSample64), "rewind: set-up failed");
 }
 
+// Whether the parameter at `index` is one the gain table is built from.
+bool ShapesGainTable(int index)
+{
+  const char* name = CompressorModel::kParameters[index].name;
+  return std::strcmp(name, "Slope") == 0 || std::strcmp(name, "Softness") == 0;
+}
+
 // Brings the controller's values and the processor's back to the known ones,
 // changing only the values that differ: through the controller alone when
 // the processor took none, else through a parameter flush. A restore of the
 // known state when the processor may hold values the controller does not
-// show, or when a value has no exact normalised form.
+// show, when a value has no exact normalised form, or when the processor's
+// Slope or Softness differs: a restore takes a gain table the plug-in kept
+// for the known values where a flush rebuilds one (two when both differ).
 void RewindParameters(Kept& kept)
 {
   PluginInstance& plug = *kept.plug;
@@ -81,7 +90,7 @@ void RewindParameters(Kept& kept)
   for (int i = 0; i < CompressorModel::kParameterCount; ++i)
   {
     differs[i] = std::memcmp(&now[8 * i], &kept.known[8 * i], 8) != 0;
-    restore = restore || (differs[i] && !kept.exact[i]);
+    restore = restore || (differs[i] && !kept.exact[i]) || (differs[i] && processor && ShapesGainTable(i));
   }
   IPtr<ParameterChanges> changes(new ParameterChanges());
   for (int i = 0; i < CompressorModel::kParameterCount && !restore; ++i)

@@ -203,8 +203,7 @@ private:
     const size_t offset = input.U16() % kBufferFrames;
     const std::vector<double>& signal = Signal();
     for (int c = 0; c < kChannels; ++c)
-      for (int i = 0; i < frames; ++i)
-        buffers.SetInput(c, i, level * signal[offset + static_cast<size_t>(i) + static_cast<size_t>(c)]);
+      buffers.SetInputs(c, &signal[offset + static_cast<size_t>(c)], frames, level);
     if (kind >= 245 && frames > 0)
     {
       mLevel = std::numeric_limits<double>::infinity();
@@ -299,16 +298,9 @@ private:
       Check(result == kResultOk, "process did not answer kResultOk");
 
     const int checked = (nullBuses || outputsMissing || data.numOutputs == 0) ? 0 : outputs[0].numChannels;
-    Check(buffers.GuardsIntact(), "the plug-in wrote outside a channel");
-    for (int c = 0; c < checked; ++c)
-      for (int i = 0; i < filled; ++i)
-      {
-        const double y = buffers.Output(c, i);
-        FuzzHost::Observe(&y, sizeof y);
-        Check(!std::isnan(y), "an output sample is NaN");
-        if (mLevel <= 1.0)
-          Check(std::isfinite(y), "an output sample is not finite for input of level 1");
-      }
+    FuzzHost::CheckOutput(buffers, checked, filled,
+                          mLevel <= 1.0 ? FuzzHost::OutputRule::kFinite : FuzzHost::OutputRule::kNotNaN,
+                          "an output sample is not finite for input of level 1");
 
     data.inputs = inputs;
     data.outputs = outputs;

@@ -93,6 +93,12 @@ void ProcessBuffers::SetInput(int channel, int i, double value)
   Set(mInputs, channel, i, value);
 }
 
+void ProcessBuffers::SetInputs(int channel, const double* samples, int frames, double scale)
+{
+  for (int i = 0; i < frames; ++i)
+    Set(mInputs, channel, i, scale * samples[i]);
+}
+
 void ProcessBuffers::FillInputs(const std::function<double(int, int)>& f)
 {
   for (int c = 0; c < static_cast<int>(mInputs.size()); ++c)

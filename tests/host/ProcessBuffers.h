@@ -38,6 +38,8 @@ public:
   // Input sample `i` of `channel`, as a double, and setting it.
   double Input(int channel, int i) const;
   void SetInput(int channel, int i, double value);
+  // Sets the first `frames` samples of `channel` to scale * samples[i].
+  void SetInputs(int channel, const double* samples, int frames, double scale);
   // Fills every input channel with f(channel, i) for the whole length.
   void FillInputs(const std::function<double(int channel, int i)>& f);
 

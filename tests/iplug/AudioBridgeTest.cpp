@@ -1,4 +1,5 @@
 #include "platform/iplug/AudioBridge.h"
+#include "platform/iplug/AddressSanitizer.h"
 #include "platform/iplug/SampleConversion.h"
 
 #include <gtest/gtest.h>
@@ -110,6 +111,73 @@ TEST(AudioBridgeTest, ScratchInputIsSilencedAgainAfterAConvertedBlock)
   bridge.Prepare(static_cast<float* const*>(nullptr), 0, outs, 1, 0, 4);
   for (int i = 0; i < 4; ++i)
     EXPECT_EQ(bridge.Inputs()[0][i], 0.0);
+}
+
+// A smaller capacity keeps the buffers' room: growing again up to it uses
+// the same scratch buffers, and the longer block is converted as in new ones.
+TEST(AudioBridgeTest, ResizeKeepsTheRoomOfTheBuffers)
+{
+  AudioBridge bridge;
+  bridge.Allocate(1, 1, 64);
+  EXPECT_TRUE(bridge.Fits(1, 1, 64));
+  EXPECT_FALSE(bridge.Fits(1, 1, 65));
+  EXPECT_FALSE(bridge.Fits(2, 1, 16));
+  EXPECT_FALSE(bridge.Fits(1, 0, 16));
+
+  bridge.Resize(16);
+  EXPECT_EQ(bridge.Capacity(), 16);
+  EXPECT_TRUE(bridge.Fits(1, 1, 64));
+  GuardedChannel<float> in(64, 0.25f), out(64);
+  float* ins[] = {in.data()};
+  float* outs[] = {out.data()};
+  bridge.Prepare(ins, 1, outs, 1, 0, 16);
+  double* const scratchIn = bridge.Inputs()[0];
+  double* const scratchOut = bridge.Outputs()[0];
+  Double(bridge, 16);
+  bridge.Finish(16);
+
+  bridge.Resize(64);
+  EXPECT_EQ(bridge.Capacity(), 64);
+  bridge.Prepare(ins, 1, outs, 1, 0, 64);
+  EXPECT_EQ(bridge.Inputs()[0], scratchIn);
+  EXPECT_EQ(bridge.Outputs()[0], scratchOut);
+  Double(bridge, 64);
+  bridge.Finish(64);
+  for (int i = 0; i < 64; ++i)
+    EXPECT_EQ(out.at(i), 0.5f) << i;
+  EXPECT_TRUE(out.GuardsIntact());
+
+  // Never beyond the room, never below 0.
+  bridge.Resize(1000);
+  EXPECT_EQ(bridge.Capacity(), 64);
+  bridge.Resize(-3);
+  EXPECT_EQ(bridge.Capacity(), 0);
+}
+
+// The room past the capacity is not the block's: the address sanitizer
+// reports a write there as it would past new buffers of that capacity.
+TEST(AudioBridgeTest, RoomBeyondTheCapacityIsPoisonedForTheAddressSanitizer)
+{
+#ifndef VESK_ADDRESS_SANITIZER
+  GTEST_SKIP() << "not an address-sanitizer build";
+#else
+  AudioBridge bridge;
+  bridge.Allocate(1, 1, 64);
+  GuardedChannel<float> in(64), out(64);
+  float* ins[] = {in.data()};
+  float* outs[] = {out.data()};
+  bridge.Prepare(ins, 1, outs, 1, 0, 1);
+  const double* const scratch[] = {bridge.Inputs()[0], bridge.Outputs()[0]};
+  for (const int capacity : {16, 40, 3, 64, 0, 64})
+  {
+    bridge.Resize(capacity);
+    for (const double* buffer : scratch)
+      for (int i = 0; i < 64; ++i)
+        ASSERT_EQ(__asan_address_is_poisoned(buffer + i) != 0, i >= capacity) << capacity << " " << i;
+  }
+  // Freed while partly poisoned: the destructor makes the room usable first.
+  bridge.Resize(8);
+#endif
 }
 
 TEST(AudioBridgeTest, BypassCopiesInputToOutput)

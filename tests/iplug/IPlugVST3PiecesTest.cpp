@@ -110,7 +110,8 @@ struct PieceCase
 } // namespace
 
 // An announced maximum below 64 frames still reserves 64, so a host that
-// announces 1 and sends 512 does not get 512 one-frame pieces.
+// announces 1 and sends 512 does not get 512 one-frame pieces; pieces are
+// as long as the last set-up asks, whatever an earlier one asked.
 TEST_F(PiecesTest, SmallAnnouncedMaximumsStillReserveSixtyFourFrames)
 {
   const PieceCase cases[] = {
@@ -125,6 +126,9 @@ TEST_F(PiecesTest, SmallAnnouncedMaximumsStillReserveSixtyFourFrames)
       {1, 65, 2, 64},
       {512, 512, 1, 512},
       {100000, 200000, 4, IPlugVST3::kMaxBufferFrames},
+      // Smaller set-ups after the largest keep its room, not its pieces.
+      {100, 512, 6, 100},
+      {1, 65, 2, 64},
   };
   for (const PieceCase& c : cases)
   {

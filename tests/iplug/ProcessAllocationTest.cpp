@@ -118,8 +118,9 @@ TEST_P(ProcessAllocationTest, NoAllocationPerBlock)
 }
 
 // A host that sets up again with the block size it announced before (as on
-// every activation) finds the buffers it has: only a new size allocates.
-TEST_P(ProcessAllocationTest, SetupWithTheBlockSizeOfTheBuffersAllocatesNothing)
+// every activation), or a smaller one, finds the buffers it has: only a set-up
+// needing more room than they have allocates.
+TEST_P(ProcessAllocationTest, SetupWithinTheRoomOfTheBuffersAllocatesNothing)
 {
   auto* plug = new GainPlug();
   ASSERT_EQ(plug->initialize(nullptr), kResultOk);
@@ -133,25 +134,31 @@ TEST_P(ProcessAllocationTest, SetupWithTheBlockSizeOfTheBuffersAllocatesNothing)
     return gAllocations.load();
   };
   EXPECT_EQ(allocationsIn(ProcessSetup{kRealtime, GetParam(), 256, 44100.0}), 0);
-  EXPECT_GT(allocationsIn(ProcessSetup{kRealtime, GetParam(), 1000, 44100.0}), 0);
-  EXPECT_EQ(allocationsIn(ProcessSetup{kOffline, GetParam(), 1000, 96000.0}), 0);
-  // Block sizes below the least the buffers hold share their buffers.
-  EXPECT_GT(allocationsIn(ProcessSetup{kRealtime, GetParam(), 1, 44100.0}), 0);
+  // More than the buffers a new instance has.
+  EXPECT_GT(allocationsIn(ProcessSetup{kRealtime, GetParam(), 4000, 44100.0}), 0);
+  EXPECT_EQ(allocationsIn(ProcessSetup{kOffline, GetParam(), 4000, 96000.0}), 0);
+  EXPECT_EQ(allocationsIn(ProcessSetup{kRealtime, GetParam(), 1, 44100.0}), 0);
+  EXPECT_EQ(allocationsIn(ProcessSetup{kRealtime, GetParam(), 512, 44100.0}), 0);
+  EXPECT_EQ(allocationsIn(ProcessSetup{kRealtime, GetParam(), 4000, 44100.0}), 0);
+  EXPECT_GT(allocationsIn(ProcessSetup{kRealtime, GetParam(), 4001, 44100.0}), 0);
   EXPECT_EQ(allocationsIn(ProcessSetup{kRealtime, GetParam(), IPlugVST3::kMinBufferFrames, 44100.0}), 0);
 
   // The kept buffers serve as new ones would: a loud block, then one with
-  // no input channel, which reads silence.
+  // no input channel, which reads silence; each longer than the set-up's
+  // capacity, so it goes in pieces of that capacity, not of the room kept.
   ASSERT_EQ(plug->setActive(true), kResultOk);
+  constexpr int kFrames = 3 * IPlugVST3::kMinBufferFrames + 5;
   for (const bool withInput : {true, false})
   {
-    Vst3TestHost::ProcessBuffers buffers(GetParam(), 1, 1, IPlugVST3::kMinBufferFrames);
+    Vst3TestHost::ProcessBuffers buffers(GetParam(), 1, 1, kFrames);
     buffers.FillInputs([](int, int i) { return 0.5 + i; });
     buffers.FillOutputs(7.0);
     if (!withInput)
       buffers.Data().inputs[0].numChannels = 0;
     ASSERT_EQ(plug->process(buffers.Data()), kResultOk);
-    for (int i = 0; i < IPlugVST3::kMinBufferFrames; ++i)
+    for (int i = 0; i < kFrames; ++i)
       ASSERT_EQ(buffers.Output(0, i), withInput ? 0.5 + i : 0.0) << i;
+    EXPECT_TRUE(buffers.GuardsIntact());
   }
 
   plug->terminate();
