@@ -203,9 +203,15 @@ bool IPlugBase::SaveParameterState(ByteChunk* chunk)
 {
   if (!chunk)
     return false;
-  WDL_MutexLock lock(&InstanceLock);
-  for (int i = 0; i < mNParams; ++i)
-    if (chunk->PutDouble(mParams[static_cast<size_t>(i)].Value()) <= 0)
+  // Read under the lock, appended after it: appending allocates.
+  std::vector<double> values(static_cast<size_t>(mNParams));
+  {
+    WDL_MutexLock lock(&InstanceLock);
+    for (size_t i = 0; i < values.size(); ++i)
+      values[i] = mParams[i].Value();
+  }
+  for (const double v : values)
+    if (chunk->PutDouble(v) <= 0)
       return false;
   return true;
 }

@@ -138,7 +138,8 @@ public:
 
   // Appends every parameter's value in index order as a little-endian
   // binary64. Stops at the first append after which the chunk is empty and
-  // answers false then. Takes InstanceLock. [main thread; allocates]
+  // answers false then. Takes InstanceLock only to read the values, which
+  // it appends after it. [main thread; allocates]
   bool SaveParameterState(ByteChunk* chunk);
 
   // Reads the values back from `startPos`: for each parameter while the

@@ -33,7 +33,8 @@ tresult IPlugVST3::getControllerState(IBStream* state)
 {
   return guardedCall(kInternalError, [&]() -> tresult {
     VST3_GUARD(state, kInvalidArgument);
-    WDL_MutexLock lock(&InstanceLock);
+    // Neither the chunk's growth nor the host's stream runs under
+    // InstanceLock: SaveParameterState holds it only to read the values.
     ByteChunk chunk;
     if (!SaveParameterState(&chunk))
       return kResultFalse;

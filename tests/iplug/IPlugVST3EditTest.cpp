@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,6 +37,27 @@ public:
     GetParam(1)->SetParameterShape(2.0);
     MakeDefaultPresetFromCurrent("-", 1);
   }
+};
+
+// A stream that notes whether any write came while `lock` was held.
+class LockWatchingStream : public Vst3TestHost::MemoryStream
+{
+public:
+  explicit LockWatchingStream(const WDL_Mutex* lock)
+    : mLock(lock)
+  {
+  }
+  tresult PLUGIN_API write(void* buffer, int32 numBytes, int32* numBytesWritten) override
+  {
+    ++writes;
+    writtenLocked = writtenLocked || mLock->IsHeldByCaller();
+    return MemoryStream::write(buffer, numBytes, numBytesWritten);
+  }
+  int writes = 0;
+  bool writtenLocked = false;
+
+private:
+  const WDL_Mutex* mLock;
 };
 
 std::vector<std::string> gGuardFailures;
@@ -295,4 +317,19 @@ TEST_F(IPlugVST3EditTest, AWellBehavedSessionCausesNoGuardFailure)
   ASSERT_EQ(component->setActive(false), kResultOk);
   ASSERT_EQ(controller()->setComponentHandler(nullptr), kResultOk);
   EXPECT_TRUE(gGuardFailures.empty()) << gGuardFailures.front();
+}
+
+// The host's stream may be slow (a file, a network drive): getState writes
+// to it without the instance lock that the audio thread waits for.
+TEST_F(IPlugVST3EditTest, GetStateWritesToTheStreamOutsideTheInstanceLock)
+{
+  plug->GetParam(0)->Set(2.5);
+  IPtr<LockWatchingStream> stream(new LockWatchingStream(&plug->InstanceLock));
+  ASSERT_EQ(controller()->getState(stream.get()), kResultOk);
+  EXPECT_EQ(stream->writes, 2);
+  EXPECT_FALSE(stream->writtenLocked);
+  double first = 0.0;
+  ASSERT_EQ(stream->Bytes().size(), 2 * 8 + 4u);
+  std::memcpy(&first, stream->Bytes().data(), sizeof first);
+  EXPECT_EQ(first, 2.5);
 }
