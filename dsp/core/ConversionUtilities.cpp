@@ -1,5 +1,7 @@
 #include "dsp/core/ConversionUtilities.h"
 
+#include "dsp/core/SaturatingCast.h"
+
 #include <cstring>
 #include <limits>
 #include <type_traits>
@@ -76,23 +78,7 @@ struct Target
   {
     // 2^(N-1) as a double: the scale factor and, negated, the smallest value.
     constexpr double scale = -static_cast<double>(std::numeric_limits<To>::min());
-    const double product = value * scale;
-    // Inside [-scale, scale) the truncation toward zero fits the type. Below it the truncated
-    // value is either the minimum itself or out of range, so both saturate to the minimum.
-    // NaN fails every comparison and gives 0.
-    if (product >= scale)
-    {
-      return std::numeric_limits<To>::max();
-    }
-    if (product >= -scale)
-    {
-      return static_cast<To>(product);
-    }
-    if (product < -scale)
-    {
-      return std::numeric_limits<To>::min();
-    }
-    return 0;
+    return saturating_cast<To>(value * scale);
   }
 };
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
+#include "dsp/core/SaturatingCast.h"
 #include "dsp/dynamics/EqualSamplingRates.h"
 #include "dsp/dynamics/SampleLoops.h"
 
@@ -11,41 +11,21 @@ namespace Vesk
 {
 namespace
 {
-// The product of a sample and the volume, formed in double, back in the port's type.
-// Integer types truncate toward zero and saturate as the library's conversions do: a product
-// at or beyond the type's range gives its largest or smallest value, and NaN gives 0.
-template<typename Integer>
-inline Integer saturated(double product)
-{
-  constexpr double limit = -static_cast<double>(std::numeric_limits<Integer>::min());
-  if (product >= limit)
-  {
-    return std::numeric_limits<Integer>::max();
-  }
-  if (product >= -limit)
-  {
-    return static_cast<Integer>(product);
-  }
-  if (product < -limit)
-  {
-    return std::numeric_limits<Integer>::min();
-  }
-  return 0;
-}
-
+// The product of a sample and the volume, formed in double, back in the port's type: integer
+// types truncate toward zero and saturate as the library's conversions do.
 inline short from_product(double product, short*)
 {
-  return saturated<short>(product);
+  return saturating_cast<short>(product);
 }
 
 inline int from_product(double product, int*)
 {
-  return saturated<int>(product);
+  return saturating_cast<int>(product);
 }
 
 inline long long from_product(double product, long long*)
 {
-  return saturated<long long>(product);
+  return saturating_cast<long long>(product);
 }
 
 inline float from_product(double product, float*)
