@@ -1,10 +1,7 @@
 #include "tests/fuzz/KeptInstance.h"
 
 #include "tests/fuzz/FuzzHost.h"
-#include "tests/reliability/CompressorModel.h"
 
-#include <cmath>
-#include <cstring>
 #include <memory>
 
 using namespace Steinberg::Vst;
@@ -25,10 +22,6 @@ struct Kept
 
   std::unique_ptr<PluginInstance> plug;
   std::vector<uint8_t> known;
-  // Normalised values that give back each known value exactly, where one
-  // was found (else that parameter comes back only through a restore).
-  double normalized[CompressorModel::kParameterCount] = {};
-  bool exact[CompressorModel::kParameterCount] = {};
   unsigned touched = 0;
 };
 
@@ -43,13 +36,12 @@ void Expect(tresult result, const char* message)
   Check(result == kResultOk || result == kResultTrue, message);
 }
 
-// Sends `changes` through a process call of `frames` silent samples.
-void Process(PluginInstance& plug, ParameterChanges* changes, int frames)
+// One process call of `frames` silent samples.
+void ProcessSilence(PluginInstance& plug, int frames)
 {
-  ProcessBuffers buffers(kSample64, 1, 1, frames > 0 ? frames : 1);
+  ProcessBuffers buffers(kSample64, 1, 1, frames);
   buffers.FillInputs([](int, int) { return 0.0; });
   buffers.Data().numSamples = frames;
-  buffers.Data().inputParameterChanges = changes;
   Expect(plug.Processor()->process(buffers.Data()), "rewind: process failed");
 }
 
@@ -59,58 +51,23 @@ void Process(PluginInstance& plug, ParameterChanges* changes, int frames)
 void RewindProcessing(PluginInstance& plug)
 {
   Expect(plug.Setup(2.0, kBlock, kSample64), "rewind: set-up at 2 Hz failed");
-  Process(plug, nullptr, 1);
+  ProcessSilence(plug, 1);
   Expect(plug.Setup(kRate, kBlock, kSample64), "rewind: set-up failed");
 }
 
-// Whether the parameter at `index` is one the gain table is built from.
-bool ShapesGainTable(int index)
-{
-  const char* name = CompressorModel::kParameters[index].name;
-  return std::strcmp(name, "Slope") == 0 || std::strcmp(name, "Softness") == 0;
-}
-
-// Brings the controller's values and the processor's back to the known ones,
-// changing only the values that differ: through the controller alone when
-// the processor took none, else through a parameter flush. A restore of the
-// known state when the processor may hold values the controller does not
-// show, when a value has no exact normalised form, or when the processor's
-// Slope or Softness differs: a restore takes a gain table the plug-in kept
-// for the known values where a flush rebuilds one (two when both differ).
+// Brings the controller's values and the processor's back to the known ones
+// through a restore of the known state, when the saved state differs from it
+// or the processor may hold values the controller does not show. A restore
+// takes the gain table the plug-in keeps staged for the known Slope and
+// Softness, where a parameter flush would rebuild it on the audio thread.
 void RewindParameters(Kept& kept)
 {
-  PluginInstance& plug = *kept.plug;
-  IEditController* controller = plug.Controller();
-  const std::vector<uint8_t> now = FuzzHost::SaveState(controller);
-  bool restore = (kept.touched & kProcessorOutOfStep) != 0;
-  if (now == kept.known && !restore)
+  IEditController* controller = kept.plug->Controller();
+  if ((kept.touched & kProcessorOutOfStep) == 0 && FuzzHost::SaveState(controller) == kept.known)
     return;
-  const bool processor = (kept.touched & kProcessorParameters) != 0;
-  bool differs[CompressorModel::kParameterCount];
-  for (int i = 0; i < CompressorModel::kParameterCount; ++i)
-  {
-    differs[i] = std::memcmp(&now[8 * i], &kept.known[8 * i], 8) != 0;
-    restore = restore || (differs[i] && !kept.exact[i]) || (differs[i] && processor && ShapesGainTable(i));
-  }
-  IPtr<ParameterChanges> changes(new ParameterChanges());
-  for (int i = 0; i < CompressorModel::kParameterCount && !restore; ++i)
-  {
-    if (!differs[i])
-      continue;
-    if (processor)
-      changes->AddPoint(static_cast<ParamID>(i), 0, kept.normalized[i]);
-    else
-      controller->setParamNormalized(static_cast<ParamID>(i), kept.normalized[i]);
-  }
-  if (processor && !restore)
-    Process(plug, changes.get(), 0);
-  controller->setParamNormalized(CompressorModel::kBypassId, 0.0);
-  if (restore || FuzzHost::SaveState(controller) != kept.known)
-  {
-    IPtr<MemoryStream> stream(new MemoryStream(kept.known));
-    Expect(controller->setState(stream.get()), "rewind: restoring the known state failed");
-    Check(FuzzHost::SaveState(controller) == kept.known, "rewind: the known state did not come back");
-  }
+  IPtr<MemoryStream> stream(new MemoryStream(kept.known));
+  Expect(controller->setState(stream.get()), "rewind: restoring the known state failed");
+  Check(FuzzHost::SaveState(controller) == kept.known, "rewind: the known state did not come back");
 }
 
 void Rewind(Kept& kept)
@@ -134,28 +91,7 @@ void Rewind(Kept& kept)
 void Create(Kept& kept)
 {
   kept.plug = FuzzHost::NewInstance();
-  IEditController* controller = kept.plug->Controller();
-  kept.known = FuzzHost::SaveState(controller);
-  for (int i = 0; i < CompressorModel::kParameterCount; ++i)
-  {
-    const ParamID id = static_cast<ParamID>(i);
-    double value;
-    std::memcpy(&value, &kept.known[8 * i], sizeof value);
-    // The normalised value read back, or one of its neighbours.
-    double up = controller->getParamNormalized(id);
-    double down = up;
-    for (int step = 0; step < 64 && !kept.exact[i]; ++step)
-    {
-      for (const double n : {up, down})
-        if (!kept.exact[i] && controller->normalizedParamToPlain(id, n) == value)
-        {
-          kept.normalized[i] = n;
-          kept.exact[i] = true;
-        }
-      up = std::nextafter(up, 2.0);
-      down = std::nextafter(down, -1.0);
-    }
-  }
+  kept.known = FuzzHost::SaveState(kept.plug->Controller());
   kept.touched = kProcessing;
   Rewind(kept);
 }

@@ -24,13 +24,11 @@ enum Touch : unsigned
 {
   // setupProcessing, or audio processed (rate, buffers, the smoother).
   kProcessing = 1u << 0,
-  // Parameter values reached the processor (setState, process, initialize).
-  kProcessorParameters = 1u << 1,
   // The controller's values may differ from what the processor applied
   // (setParamNormalized after the processor took values).
-  kProcessorOutOfStep = 1u << 2,
+  kProcessorOutOfStep = 1u << 1,
   // initialize/terminate, bus activation.
-  kLifecycle = 1u << 3,
+  kLifecycle = 1u << 2,
 };
 void Touched(unsigned what);
 

@@ -298,7 +298,7 @@ private:
   void ProcessBlock()
   {
     constexpr int kFrames = 32;
-    KeptInstance::Touched(KeptInstance::kProcessing | KeptInstance::kProcessorParameters);
+    KeptInstance::Touched(KeptInstance::kProcessing);
     CheckResult(mPlug.Setup(44100.0, kFrames, kSample64), "setupProcessing");
     CheckResult(mPlug.Component()->setActive(true), "setActive");
     ProcessBuffers buffers(kSample64, 1, 1, kFrames);

@@ -290,7 +290,7 @@ private:
     FillInput(buffers, input, filled);
     buffers.FillOutputs(0.0, filled);
 
-    KeptInstance::Touched(KeptInstance::kProcessing | KeptInstance::kProcessorParameters);
+    KeptInstance::Touched(KeptInstance::kProcessing);
     const tresult result = mPlug->Processor()->process(data);
     CheckResult(result, "process");
     const bool knownSize = data.symbolicSampleSize == kSample32 || data.symbolicSampleSize == kSample64;
@@ -349,7 +349,6 @@ private:
     IEditController* controller = mPlug->Controller();
     const std::vector<uint8_t> saved = FuzzHost::SaveState(controller);
     IPtr<MemoryStream> stream(new MemoryStream(saved));
-    KeptInstance::Touched(KeptInstance::kProcessorParameters);
     Check(controller->setState(stream.get()) == kResultOk, "restoring a saved state failed");
     Check(FuzzHost::SaveState(controller) == saved, "a saved state did not restore to itself");
     IPtr<MemoryStream> failing(new MemoryStream());
@@ -364,7 +363,6 @@ private:
     IPtr<MemoryStream> stream(new MemoryStream(input.Bytes(mode % 64)));
     if (mode & 64)
       stream->SetShortReadResult(kResultFalse);
-    KeptInstance::Touched(KeptInstance::kProcessorParameters);
     const tresult result = mPlug->Controller()->setState(stream.get());
     CheckResult(result, "setState");
     CheckResult(mPlug->Controller()->setState(nullptr), "setState(null)");
@@ -374,7 +372,7 @@ private:
 
   void Lifecycle(FuzzInput& input)
   {
-    KeptInstance::Touched(KeptInstance::kLifecycle | KeptInstance::kProcessorParameters);
+    KeptInstance::Touched(KeptInstance::kLifecycle);
     if (mPlug->Initialized() && input.Bool())
       CheckResult(mPlug->Terminate(), "terminate");
     else if (!mPlug->Initialized())

@@ -87,7 +87,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     stream->SetShortReadResult(kResultFalse);
   if (mode & 2)
     stream->FailReadsAt(failAt);
-  KeptInstance::Touched(KeptInstance::kProcessorParameters);
   const tresult result = controller->setState(stream.get());
   CheckResult(result, "setState");
   Check(result == kResultOk || result == kResultFalse, "setState answered neither kResultOk nor kResultFalse");
